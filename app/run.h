@@ -1,0 +1,18 @@
+// The program from start-up to halt, on whatever device it is given.
+#pragma once
+
+#include <cstddef>
+
+#include "console/device.h"
+
+namespace app {
+
+// Joins the argument words (argv[1] on) with single blanks into out, leading
+// blanks left out, cut to fit capacity (which includes the closing NUL).
+void JoinArguments(int argc, const char* const* argv, char* out, std::size_t capacity);
+
+// Runs the title screen, the greeting and the conversation until a halt, and
+// returns the exit status (2 after the farewell, 1 after an interrupt).
+int RunProgram(console::Device& device, const char* commandLine);
+
+}  // namespace app

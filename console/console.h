@@ -1,0 +1,88 @@
+// The console: screen and keyboard operations the rest of the program uses,
+// and the halt that ends it. The screen is an 80x25 PC text screen kept in
+// memory (console/screen.h); a Device shows it and supplies keys.
+#pragma once
+
+#include <cstdint>
+
+#include "console/device.h"
+#include "console/screen.h"
+#include "textutil/text80.h"
+
+namespace console {
+
+// Key codes used across the program.
+inline constexpr unsigned char EndOfLine = 0x1E;  // what GetKey delivers for Enter
+inline constexpr unsigned char Backspace = 0x08;
+inline constexpr unsigned char BellCode = 0x07;
+inline constexpr unsigned char Delete = 0x7F;
+inline constexpr unsigned char Escape = 0x1B;
+inline constexpr unsigned char CtrlC = 0x03;
+
+// The most codes the type-ahead buffer holds, the closing Enter included.
+inline constexpr int typeAheadCapacity = 128;
+
+// How long each PollKey waits for a key before it answers "none", in ms.
+inline constexpr int pollTickMs = 1;
+
+// Thrown by Halt and by the interrupt once the halt report is written; the
+// program's entry catches it and exits with status.
+struct Halted {
+  int status;
+};
+
+// --- Setting up ---
+
+// Makes device the console's device, blanks the screen, and fills the
+// type-ahead buffer from the command-line text: leading blanks removed, UTF-8
+// turned into PC codes, cut to leave room for the Enter that follows it.
+// A blank text leaves the buffer empty.
+void StartConsole(Device& device, const char* commandLine);
+
+// The screen as it stands (for devices and tests).
+const Screen& TheScreen();
+
+// --- Output ---
+
+// Writes the characters of t at the cursor. Backspace moves left without
+// erasing (never past column 1), the bell rings and writes nothing, delete
+// erases the character before the cursor, EndOfLine is a line break; every
+// other code is written as a character.
+void PutText(const textutil::Text80& t);
+
+// The cursor moves to column 1 of the next row, scrolling at the bottom.
+void PutLineBreak();
+
+// Blanks the whole screen; the cursor does not move.
+void ClearScreen();
+
+// Moves the cursor when 1 <= row <= 25 and 1 <= col <= 80; otherwise nothing.
+void SetCursor(unsigned row, unsigned col);
+
+// --- Input ---
+
+// Waits for a key, type-ahead first. Enter comes as EndOfLine; an extended key
+// as 0 and then its scan code. Ctrl-C, the end of input or a stop signal end
+// the program with the "warning" report. No echo.
+unsigned char GetKey();
+
+// Reads one blank-delimited word with echo (backspace and delete erase, at
+// most 80 characters kept); the code that ends it is consumed. Escape before
+// any character gives the empty word.
+void GetWord(textutil::Text80& t);
+
+// A key if one arrives within pollTickMs, else 0. Bypasses the type-ahead and
+// applies no translation (Enter is 0x0D, Ctrl-C is 3); an extended key comes
+// as its scan code plus 128 where that fits in a byte, else its scan code. A
+// stop signal or the end of input end the program with the "warning" report.
+unsigned char PollKey();
+
+// --- Ending ---
+
+// Ends the program with the "HALT called" report and status 2.
+[[noreturn]] void Halt();
+
+// Ends the program with the "warning" report and status 1.
+[[noreturn]] void Interrupt();
+
+}  // namespace console

@@ -1,0 +1,24 @@
+#include "console/outbuf.h"
+
+#include "console/cp437.h"
+
+namespace console {
+
+void AddGlyph(OutBuf& out, unsigned char cell, bool utf8) {
+  if (cell >= 0x20 && cell < 0x7F) {
+    Add(out, cell);
+  } else if (!utf8) {
+    Add(out, static_cast<unsigned char>('?'));
+  } else {
+    unsigned char bytes[4];
+    Add(out, bytes, EncodeUtf8(Cp437Glyph(cell), bytes));
+  }
+}
+
+std::size_t GlyphSize(unsigned char cell, bool utf8) {
+  if ((cell >= 0x20 && cell < 0x7F) || !utf8) return 1;
+  unsigned char bytes[4];
+  return EncodeUtf8(Cp437Glyph(cell), bytes);
+}
+
+}  // namespace console

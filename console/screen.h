@@ -1,0 +1,37 @@
+// The 80x25 screen as a PC shows it: the single truth of what is on display.
+// Devices show it; they never decide what it holds.
+#pragma once
+
+#include <cstdint>
+
+namespace console {
+
+inline constexpr int screenRows = 25;
+inline constexpr int screenCols = 80;
+
+struct Screen {
+  unsigned char cells[screenRows][screenCols];
+  int row = 0;  // cursor, counted from 0
+  int col = 0;
+  std::uint32_t scrolls = 0;  // lines scrolled off the top since ResetScreen
+  std::uint32_t bells = 0;    // bells rung since ResetScreen
+};
+
+// All cells blank, cursor at the top left, counters at zero.
+void ResetScreen(Screen& s);
+
+// Writes c as a character at the cursor and advances it. Writing in the last
+// column moves the cursor to column 1 of the next row at once (the PC does not
+// defer the wrap as terminals do), scrolling when it was the bottom row.
+void ScreenPut(Screen& s, unsigned char c);
+
+// Carriage return and line feed, scrolling at the bottom row.
+void ScreenLineBreak(Screen& s);
+
+// One column left; at column 1 the cursor stays (it never climbs a row).
+void ScreenBack(Screen& s);
+
+// Blanks every cell; the cursor stays where it is.
+void ScreenClear(Screen& s);
+
+}  // namespace console

@@ -1,0 +1,36 @@
+#include "conversation/input.h"
+
+#include "console/console.h"
+#include "conversation/consultation.h"
+#include "textutil/lineedit.h"
+#include "textutil/strutil.h"
+
+namespace conversation {
+
+textutil::Text80 inputLine;
+
+bool SameText(const textutil::Text80& a, const textutil::Text80& b) {
+  const std::uint16_t n = textutil::Length(a);
+  if (n != textutil::Length(b)) return false;
+  for (std::uint16_t i = 0; i < n; ++i) {
+    if (a[i] == ' ' || b[i] == ' ') continue;
+    if (textutil::UpperLetter(a[i]) != textutil::UpperLetter(b[i])) return false;
+  }
+  return true;
+}
+
+void ReadInput() {
+  inputLine = textutil::Text80();
+  textutil::ReadLine(inputLine);
+  textutil::UpperCase(inputLine);
+  // A closing mark, digit, quote or blank is blanked: anything below "A".
+  const std::uint16_t last = textutil::Length(inputLine) - 1;
+  if (inputLine[last] < 'A') inputLine[last] = ' ';
+  console::PutLineBreak();
+  if (SameText(textutil::LeftPart(inputLine, 3), "BYE")) Farewell();
+  if (SameText(textutil::LeftPart(inputLine, 7), "BECAUSE"))
+    inputLine = textutil::RightPart(inputLine, textutil::Length(inputLine) - 7);
+  inputLine = textutil::Concat(textutil::Concat(" ", inputLine), " ");
+}
+
+}  // namespace conversation

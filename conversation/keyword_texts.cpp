@@ -1,0 +1,196 @@
+// The doctor's keyword table: 99 rows of keyword, first reply, second reply.
+// Row order is priority order, so an earlier row wins over any later one.
+//
+// Each reply is written in one of two ways:
+//   - a fixed reply ends in "$ " and is said just as it stands, without
+//     those two characters;
+//   - an insertion template ends in a blank and its closing mark (".", "?"
+//     or "!"). The blank is dropped, the rest of the patient's sentence after
+//     the keyword (pronouns swapped) goes in its place, and the mark follows.
+//     So the template must read well with the patient's own words at its end.
+//
+// Keep every text within 80 characters and never start one with a blank.
+#include "conversation/tables.h"
+
+namespace conversation {
+
+const KeywordText keywordTexts[keywordRows] = {
+    // 1 - 11: questions and statements that carry the rest of the sentence.
+    {" can you", "perhaps you would like to be able to .",
+     "I'm not going to answer that, but why do you ask?$ "},
+    {" do you", "yes, I .", "no, I ."},
+    {" can I", "do you think you ought to be allowed to ?",
+     "that depends rather on how much you are paying me.$ "},
+    {" you are", "what makes you think I am ?", "I don't like to contradict, but I am not !"},
+    {" you're", "what is your reaction to me being  ?",
+     "That may be true, but what is wrong with being ?"},
+    {" I don't", "why don't you ?", "is it really true that you don't ?"},
+    {" I feel", "tell me more about feeling .", "why do you think you feel ?"},
+    {"why don't you", "why would you want me to ?",
+     "whose supposed to be asking the questions here?$ "},
+    {" why can't I", "what do you think stops you from being able to ?",
+     "only you can answer that. I merely send the bill.$ "},
+    {" are you", "why does it matter to you whether I am ?", "would you prefer it if I were not ?"},
+    {" I can't", "how do you know you can't ?", "have you really tried to ?"},
+
+    // 12 - 22
+    {" sex", "let us keep this consultation decent, shall we?$ ",
+     "I see. And how long have you had this preoccupation?$ "},
+    {" I am", "how long have you been ?", "do you believe it is normal to be ?"},
+    {" I'm", "what makes you say you're ?", "you say that as if it explained everything.$ "},
+    {" I want", "why do you want  ?", "I used to know a saying ... I want never gets!$ "},
+    {" what", "what do you think?$ ", "what indeed. Have you any thoughts?$ "},
+    {" how", "what answer would please you most?$ ",
+     "ummm, I think I am supposed to be asking questions here. How ?"},
+    {" who", "does it matter so much who? I am more interested in you.$ ",
+     "why do you want to know who ?"},
+    {" where", "does the place really matter?$ ", "somewhere, no doubt. Do go on.$ "},
+    {" when", "I am a doctor, not a timetable.$ ", "does the timing matter so much? When ?"},
+    {" why", "a good question. Why do you think?$ ", "must everything have a reason?$ "},
+    {" perhaps", "you sound rather uncertain.$ ", "perhaps is not a very decisive word, is it?$ "},
+
+    // 23 - 34
+    {" drink", "how much would you say you drink in a week? Be honest.$ ",
+     "does a drink help, or does it only seem to?$ "},
+    {" sorry", "there is no need to apologise.$ ",
+     "apologies are not necessary here. The fee is.$ "},
+    {" dream", "do your dreams often trouble you?$ ",
+     "dreams are my favourite subject. Tell me more.$ "},
+    {" I like", "why do you like ?", "what else do you like, apart from ?"},
+    {" maybe", "you don't seem very sure.$ ", "maybe yes, maybe no. Which is it?$ "},
+    {" no ", "why are you being negative?$ ", "must you be so negative?$ "},
+    {" your", "never mind my .", "do you honestly believe my ?"},
+    {" always", "always? Can you think of one particular time?$ ",
+     "always is a very strong word.$ "},
+    {" think", "what makes you think ?", "thinking is to be encouraged, in moderation.$ "},
+    {" yes", "you seem quite sure of that.$ ", "yes? Well, that is settled then.$ "},
+    {" computer", "why do you mention computers?$ ", "would you rather be watching neighbours?$ "},
+    {" friend", "are your friends a help or a hindrance?$ ",
+     "do you count me as a friend? At these rates?$ "},
+
+    // 35 - 46
+    {" am I", "you are .", "no, you are not ."},
+    {" television", "do you watch a lot of television?$ ",
+     "television rots the brain, or so my patients tell me.$ "},
+    {" church", "do you go to church often?$ ", "is religion important to you?$ "},
+    {" kill", "that is a rather violent thought. Where does it come from?$ ",
+     "I would rather nobody was killed until the bill is settled.$ "},
+    {"fuck", "there is no call for language like that in my consulting room.$ ",
+     "such language! I shall add it to your bill.$ "},
+    {" blood", "does the sight of blood upset you?$ ",
+     "blood, eh? Let us leave that to the nurse.$ "},
+    {"phone", "do you spend much time on the phone?$ ",
+     "you may telephone my receptionist for another appointment.$ "},
+    {" merok ", "ah, the merok. I have treated several cases of that.$ ",
+     "a merok, you say? Keep it away from damp and from my desk.$ "},
+    {" shit", "must you use that word in here?$ ",
+     "really! I have sensitive ears, and a very expensive carpet.$ "},
+    {" music", "what sort of music do you like?$ ",
+     "music can be very soothing. Do you play anything?$ "},
+    {" I love", "how long have you loved ?", "does anyone else know that you love ?"},
+    {" I hate", "why do you hate ?", "hatred is bad for the blood pressure. Must you hate ?"},
+
+    // 47 - 58
+    {"program", "do you write programs yourself?$ ",
+     "I am rather fond of programs. Some of my best friends are programs.$ "},
+    {" help ", "Use simple, ordinary english with one point to each sentence.$ ",
+     "Use simple, ordinary english with one point to each sentence.$ "},
+    {" TV ", "how many hours a day do you watch TV?$ ",
+     "turn it off now and then. Doctor's orders.$ "},
+    {" time ", "time is a great healer. So am I, for a fee.$ ",
+     "do you often feel short of time?$ "},
+    {" foolish", "why do you feel foolish?$ ",
+     "foolish is a harsh word. Who taught you to use it?$ "},
+    {" tele ", "what do you watch on the tele?$ ",
+     "too much tele is bad for the eyes, or so I am told.$ "},
+    {" train", "do you travel by train often?$ ",
+     "trains are very good for thinking. Where were you going?$ "},
+    {"plane", "are you afraid of flying?$ ", "where would you fly to, if you could?$ "},
+    {" love ", "are you sure about this?$ ", "do you think it is right to love ?"},
+    {" marr", "do you think marriage is important today?$ ", "what do you think about marrying ?"},
+    {" new", "new things are not always better things.$ ",
+     "do you like new things, or do they worry you?$ "},
+    {" dinner", "what did you have for dinner?$ ", "I do hope you are eating properly.$ "},
+
+    // 59 - 61: the last rows that take the rest of the sentence.
+    {" you can", "how do you know I can ?", "of course I can ."},
+    {" you do", "what makes you think I do ?", "does it bother you that I do ?"},
+    {" I can", "are you sure you can ?",
+     "being able to is one thing. Doing it is quite another.$ "},
+
+    // 62 - 79
+    {" tea ", "do you take sugar in your tea?$ ",
+     "a nice cup of tea cures most things. I cure the rest.$ "},
+    {" cry", "do you often feel like crying?$ ",
+     "there is a box of tissues on the desk. Help yourself.$ "},
+    {" bored", "am I boring you?$ ",
+     "boredom is often a sign of something else. What might it be?$ "},
+    {" please ", "you are very polite. I like that in a patient.$ ",
+     "since you ask so nicely, do go on.$ "},
+    {" thank you", "you are most welcome.$ ",
+     "don't thank me, just pay the bill on your way out.$ "},
+    {" hello", "hello again. How are you feeling today?$ ",
+     "we have already been introduced. Now, what is the trouble?$ "},
+    {" bye", "you can't get rid of me that easily!$ ", "if you want to go, type BYE.$ "},
+    {" off", "that sounds rather off-putting. Explain yourself.$ ",
+     "off? You are not thinking of leaving already?$ "},
+    {" danger", "do you feel you are in danger?$ ",
+     "danger can be quite exciting. Do you go looking for it?$ "},
+    {" screw", "I beg your pardon. This is a proper medical practice.$ ",
+     "if you mean the sort of screw a carpenter uses, I am no handyman.$ "},
+    {" laid", "I don't think that is a suitable topic for a consulting room.$ ",
+     "if you mean laid up in bed, I have a prescription for that.$ "},
+    {" french", "do you speak French?$ ", "ah, the French. Very good cooks, I am told.$ "},
+    {" english", "are you English?$ ",
+     "English is a difficult language. I struggle with it myself.$ "},
+    {" song", "do you sing?$ ", "please don't sing in here. The walls are thin.$ "},
+    {" break", "do you feel you need a break?$ ", "break it gently. I have a weak heart.$ "},
+    {" under", "do you often feel under pressure?$ ",
+     "let us get to the bottom of it, shall we?$ "},
+    {" over", "over? I think we are only just beginning.$ ", "do you often feel overwhelmed?$ "},
+    {" booze", "how much booze do you get through in a week?$ ",
+     "booze is a poor medicine, and I have tried most of them.$ "},
+
+    // 80: its first reply is the one insertion template that has no blank
+    // before its mark, so it ends with the patient's last blank instead.
+    {" beer", "do you prefer lager or bitter? ", "are you sure that you really like beer?$ "},
+
+    // 81 - 99
+    {"understand", "at least someone understands then.$ ",
+     "well, I don't understand thats for sure.$ "},
+    {" talk", "I am listening. Talk away.$ ",
+     "talking is good for you. It is also good for my income.$ "},
+    {" coffee", "how many cups of coffee do you drink a day?$ ",
+     "too much coffee makes the nerves jumpy. Is that your trouble?$ "},
+    {" school", "did you enjoy your school days?$ ",
+     "what did they teach you at school that was of any use?$ "},
+    {" radio", "do you listen to the radio a lot?$ ",
+     "the radio is good company, and it never sends a bill.$ "},
+    {" disk", "have you been losing disks again?$ ",
+     "disks, disks. Nobody talks about anything else nowadays.$ "},
+    {" walkman", "do you listen to it all day? Your ears will not thank you.$ ",
+     "turn it down a little. I can hear it from here.$ "},
+    {" game", "do you play games a lot?$ ",
+     "life is not a game, though some days it feels like one.$ "},
+    {" letter", "who was the letter from?$ ", "letters are a fine thing. I get mostly bills.$ "},
+    {" write", "do you enjoy writing?$ ", "what do you write about?$ "},
+    {" elect", "elections or electricity? I find both rather shocking.$ ",
+     "do you vote, or do you leave it to others?$ "},
+    {"vellomar", "ah, vellomar. A tricky business at this time of year.$ ",
+     "I have not heard vellomar mentioned since my student days.$ "},
+    {"dastrel", "dastrel? I would keep that to yourself, if I were you.$ ",
+     "is the dastrel still troubling you? Try a warm compress.$ "},
+    {" dear", "oh dear indeed. What has happened?$ ",
+     "dear, you say? Let us not get too familiar.$ "},
+    {" labour", "do you work hard for a living?$ ",
+     "hard labour is very good for the soul, so I hear.$ "},
+    {" idiot", "name-calling will get us nowhere.$ ",
+     "I have a medical degree, you know. Several, in fact.$ "},
+    {" cold", "have you tried keeping warm?$ ",
+     "a cold? Plenty of rest, a hot drink, and my fee. In that order.$ "},
+    {" hot", "perhaps you should open a window.$ ",
+     "do you often feel hot? It may be your temperature.$ "},
+    {" home", "tell me about your home.$ ", "is home a happy place for you?$ "},
+};
+
+}  // namespace conversation

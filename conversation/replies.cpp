@@ -1,0 +1,117 @@
+#include "conversation/replies.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "conversation/consultation.h"
+#include "conversation/input.h"
+#include "conversation/tables.h"
+#include "textutil/strutil.h"
+
+namespace conversation {
+
+using textutil::Length;
+using textutil::Text80;
+
+const char* const StockReplies[stockReplyCount] = {
+    "I'm not sure that I understand you fully.",
+    "Can you elaborate on that?",
+    "That is quite interesting. Please go on.",
+    "That's so... Please continue.",
+    "I understand.",
+    "Well well. Do please go on.",
+    "What makes you say that?",
+    "Please explain the background to that remark.",
+    "Could you say that again in a different way.",
+    "Yes, do you think this visit is being particularly helpful?",
+    "I see. Maybe you are a little too tense.",
+    "If I was to tell you how much this is costing, how would you react?",
+    "I see. Go on.",
+    "Come on, try to open yourself up a bit more.",
+    "Hmmmm, this case is more serious than I thought.",
+};
+
+namespace {
+
+// Module working texts, reused every turn.
+Text80 reply;
+Text80 tail;
+
+// The swap walk over tail: each swap entry found at the walk position is
+// written as its replacement and consumed whole, trailing blank included;
+// anything else is copied a character at a time. The copy path stops after
+// the next-to-last character, so the blank that closes tail is written only
+// after a swap (or when tail is a single character).
+void WriteSwapped() {
+  const std::uint16_t length = Length(tail);
+  std::uint16_t w = 0;
+  for (;;) {
+    int j = 1;
+    std::uint16_t fromLength = 0;
+    for (; j <= swapRows; ++j) {
+      const Text80& from = SwapTable[j].from;
+      fromLength = Length(from);
+      if (w + fromLength <= length && std::memcmp(tail.chars + w, from.chars, fromLength) == 0)
+        break;
+    }
+    if (j <= swapRows) {
+      console::PutText(SwapTable[j].to);
+      w = static_cast<std::uint16_t>(w + fromLength);
+      if (w >= length) return;
+    } else {
+      const unsigned char one[2] = {tail[w], 0};
+      console::PutText(reinterpret_cast<const char*>(one));
+      ++w;
+      if (w + 1 >= length) return;
+    }
+  }
+}
+
+}  // namespace
+
+KeywordHit ScanKeywords(const Text80& line) {
+  for (int i = 1; i <= keywordRows; ++i) {
+    Text80 key = KeywordTable[i].keyword;
+    textutil::UpperCase(key);
+    const std::uint16_t p = textutil::FindText(key, line);
+    if (p < textutil::NotFound) return {i, p};
+  }
+  return {0, 0};
+}
+
+void FindKeyword() {
+  const KeywordHit hit = ScanKeywords(inputLine);
+  if (hit.row == 0)
+    StockReply();
+  else
+    Respond(hit.row, hit.position);
+}
+
+void Respond(int i, std::uint16_t p) {
+  reply = textutil::RandomBelow(2, seed) == 0 ? KeywordTable[i].replyA : KeywordTable[i].replyB;
+  reply[0] = textutil::UpperLetter(reply[0]);
+  const std::uint16_t l = Length(reply);
+  console::PutText(textutil::LeftPart(reply, l - 2));
+  if (reply[l - 2] == '$') {
+    console::PutLineBreak();
+    return;
+  }
+  const std::uint16_t rest = Length(inputLine) - (p + Length(KeywordTable[i].keyword));
+  if (rest > 0) {
+    tail = textutil::RightPart(inputLine, rest);
+    textutil::LowerCase(tail);
+    const std::uint16_t q = textutil::FindText(" i ", tail);
+    if (q < textutil::NotFound) tail[q + 1] = 'I';
+    WriteSwapped();
+  }
+  const unsigned char mark[2] = {reply[l - 1], 0};
+  console::PutText(reinterpret_cast<const char*>(mark));
+  console::PutLineBreak();
+}
+
+void StockReply() {
+  console::PutText(StockReplies[textutil::RandomBelow(stockReplyCount, seed)]);
+  console::PutLineBreak();
+}
+
+}  // namespace conversation

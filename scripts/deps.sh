@@ -18,7 +18,7 @@ done
 echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null || { command -v sudo >/dev/null 2>&1 && [ -t 0 ]; }; then
+elif command -v sudo >/dev/null 2>&1; then
   as_root=(sudo)
 else
   echo "These Debian packages are needed: ${missing[*]}" >&2
@@ -26,5 +26,7 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! "${as_root[@]}" apt-get update -qq || ! "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  echo "Could not install: ${missing[*]}. Install them with apt-get as root and run this again." >&2
+  exit 1
+fi

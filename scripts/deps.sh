@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-  tmux python3 groff-base man-db dpkg-dev file
+  tmux python3 groff-base man-db dpkg-dev file pkg-config
 )
 
 missing=()

@@ -24,6 +24,9 @@
 namespace console {
 namespace {
 
+// One real wait of PollKey's stands for this many of its ticks (see ReadKey).
+constexpr int tickBatch = 64;
+
 // How long a lone ESC waits for the rest of a sequence before it is the
 // Escape key, and how long a started sequence may stall before it is dropped.
 constexpr int escapeWaitMs = 40;
@@ -144,6 +147,7 @@ class PosixDevice : public Device {
   void Flush();
   void Fill(int waitMs);
   int TakeQueued();
+  int WaitKey(int timeoutMs);
 
   PosixOptions options_;
   TermView view_;
@@ -161,6 +165,9 @@ class PosixDevice : public Device {
   unsigned char in_[4096];
   int inSize_ = 0;
   int inNext_ = 0;
+
+  long ticksOwed_ = 0;     // polls still to answer "none" for time already waited
+  int heldKey_ = keyNone;  // the key that arrived during that time
 };
 
 void PosixDevice::Flush() {
@@ -224,7 +231,34 @@ void PosixDevice::Fill(int waitMs) {
   }
 }
 
+// Short timed waits come from PollKey, whose caller counts them (the title
+// screen's seed). Waking every tick would cost CPU for as long as the title is
+// shown, so one real wait covers up to tickBatch ticks: a key that arrives
+// after k ticks' time is held back and given on the (k+1)th call, the calls
+// before it answering "none" at once. The count comes out as with a wake-up
+// every tick.
 int PosixDevice::ReadKey(int timeoutMs) {
+  if (timeoutMs <= 0) return WaitKey(timeoutMs);
+  if (stopRequested) return keyInterrupt;
+  if (ticksOwed_ > 0) {
+    --ticksOwed_;
+    return keyNone;
+  }
+  if (heldKey_ != keyNone) {
+    const int key = heldKey_;
+    heldKey_ = keyNone;
+    return key;
+  }
+  const long start = NowMs();
+  const int key = WaitKey(timeoutMs * tickBatch);
+  const long ticks = (NowMs() - start) / timeoutMs;
+  if (ticks == 0 || key == keyEnd || key == keyInterrupt) return key;
+  heldKey_ = key;
+  ticksOwed_ = ticks - 1;
+  return keyNone;
+}
+
+int PosixDevice::WaitKey(int timeoutMs) {
   const long deadline = timeoutMs >= 0 ? NowMs() + timeoutMs : 0;
   for (;;) {
     if (queued_ > 0) return TakeQueued();

@@ -14,7 +14,7 @@ struct Text80 {
 
   constexpr Text80() = default;
   // From a C string; characters past the 80th are dropped.
-  constexpr Text80(const char* s) {  // NOLINT(google-explicit-constructor)
+  constexpr Text80(const char* s) {
     std::uint16_t n = 0;
     for (; n < textCapacity && s[n] != '\0'; ++n) chars[n] = static_cast<unsigned char>(s[n]);
     if (n < textCapacity) chars[n] = 0;

@@ -45,7 +45,7 @@ const KeywordText keywordTexts[keywordRows] = {
     {" who", "does it matter so much who? I am more interested in you.$ ",
      "why do you want to know who ?"},
     {" where", "does the place really matter?$ ", "somewhere, no doubt. Do go on.$ "},
-    {" when", "I am a doctor, not a timetable.$ ", "does the timing matter so much? When ?"},
+    {" when", "all in good time. Tell me more.$ ", "does the timing matter so much? When ?"},
     {" why", "a good question. Why do you think?$ ", "must everything have a reason?$ "},
     {" perhaps", "you sound rather uncertain.$ ", "perhaps is not a very decisive word, is it?$ "},
 
@@ -59,7 +59,7 @@ const KeywordText keywordTexts[keywordRows] = {
     {" I like", "why do you like ?", "what else do you like, apart from ?"},
     {" maybe", "you don't seem very sure.$ ", "maybe yes, maybe no. Which is it?$ "},
     {" no ", "why are you being negative?$ ", "must you be so negative?$ "},
-    {" your", "never mind my .", "do you honestly believe my ?"},
+    {" your", "why do you say my ?", "do you honestly believe my ?"},
     {" always", "always? Can you think of one particular time?$ ",
      "always is a very strong word.$ "},
     {" think", "what makes you think ?", "thinking is to be encouraged, in moderation.$ "},
@@ -108,8 +108,8 @@ const KeywordText keywordTexts[keywordRows] = {
     {"plane", "are you afraid of flying?$ ", "where would you fly to, if you could?$ "},
     {" love ", "are you sure about this?$ ", "do you think it is right to love ?"},
     {" marr", "do you think marriage is important today?$ ", "what do you think about marrying ?"},
-    {" new", "new things are not always better things.$ ",
-     "do you like new things, or do they worry you?$ "},
+    {" new", "news, or something new? Either way, how do you feel about it?$ ",
+     "new is not always better. What has changed?$ "},
     {" dinner", "what did you have for dinner?$ ", "I do hope you are eating properly.$ "},
 
     // 59 - 61: the last rows that take the rest of the sentence.
@@ -145,7 +145,7 @@ const KeywordText keywordTexts[keywordRows] = {
      "English is a difficult language. I struggle with it myself.$ "},
     {" song", "do you sing?$ ", "please don't sing in here. The walls are thin.$ "},
     {" break", "do you feel you need a break?$ ", "break it gently. I have a weak heart.$ "},
-    {" under", "do you often feel under pressure?$ ",
+    {" under", "I am beginning to understand. Do go on.$ ",
      "let us get to the bottom of it, shall we?$ "},
     {" over", "over? I think we are only just beginning.$ ", "do you often feel overwhelmed?$ "},
     {" booze", "how much booze do you get through in a week?$ ",

@@ -75,7 +75,7 @@ void OnSuspend(int) {
 
 // A crash must not leave the terminal raw: restore with async-signal-safe
 // calls only, then die of the same signal.
-void OnCrash(int sig) {
+[[maybe_unused]] void OnCrash(int sig) {
   if (rawActive) {
     (void)!write(1, exitSequence, sizeof exitSequence - 1);
     tcsetattr(rawFd, TCSANOW, &savedTermios);

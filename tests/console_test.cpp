@@ -1,0 +1,382 @@
+// The console's input operations and halts on the in-memory device: the
+// type-ahead from the command line, GetKey's translations, GetWord, PollKey,
+// and the two ways the program ends.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keydecode.h"
+#include "console/memdevice.h"
+#include "test_support.h"
+
+namespace {
+
+using console::EndOfLine;
+using testsupport::Ext;
+using testsupport::HaltStatus;
+using testsupport::Keys;
+using testsupport::Letters;
+using testsupport::Put;
+using testsupport::Str;
+namespace scan = console::scan;
+
+constexpr char warningReport[] = "\n===>  warning\n";
+constexpr char haltReport[] = "\n===>  HALT called\n";
+
+class ConsoleInput : public testsupport::ConsoleFixture {
+ protected:
+  // The codes GetKey gives until the input ends.
+  std::vector<int> AllKeys() {
+    std::vector<int> got;
+    const int status = HaltStatus([&] {
+      for (int i = 0; i < 1000; ++i) got.push_back(console::GetKey());
+    });
+    EXPECT_EQ(status, 1) << "the end of input ends the program";
+    return got;
+  }
+};
+
+// --- Type-ahead ---
+
+TEST_F(ConsoleInput, TypeAheadComesFirstThenTheDevice) {
+  struct Case {
+    std::string commandLine;
+    std::vector<int> codes;  // the device then gives 'x'
+  };
+  const std::string long127 = Letters(127);
+  std::vector<int> cut(long127.begin(), long127.end());
+  cut.push_back(EndOfLine);
+  cut.push_back('x');
+  const std::vector<Case> cases = {
+      {" Ann", {'A', 'n', 'n', EndOfLine, 'x'}},
+      {"Ann", {'A', 'n', 'n', EndOfLine, 'x'}},
+      {"   Ann Smith ", {'A', 'n', 'n', ' ', 'S', 'm', 'i', 't', 'h', ' ', EndOfLine, 'x'}},
+      {"", {'x'}},
+      {"   ", {'x'}},
+      {"Zo\xC3\xAB", {'Z', 'o', 0x89, EndOfLine, 'x'}},
+      {Letters(127), cut},
+      {Letters(128), cut},
+      {Letters(300), cut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.commandLine + "'");
+    Start(c.commandLine.c_str());
+    device->AddKey('x');
+    EXPECT_EQ(AllKeys(), c.codes);
+  }
+}
+
+TEST_F(ConsoleInput, TypeAheadNeedsNoDevice) {
+  Start(" Ann");
+  for (int i = 0; i < 4; ++i) console::GetKey();
+  EXPECT_EQ(device->Waits(), 0);
+}
+
+TEST_F(ConsoleInput, GetKeyDoesNotEcho) {
+  Start("Ann");
+  AddKeys(Keys("hello\r"));
+  AllKeys();
+  for (int r = 0; r < console::screenRows; ++r) EXPECT_EQ(Row(r), "");
+}
+
+// --- GetKey's translations ---
+
+TEST_F(ConsoleInput, GetKeyTranslations) {
+  struct Case {
+    const char* name;
+    std::vector<int> deviceKeys;
+    std::vector<int> codes;
+  };
+  const std::vector<Case> cases = {
+      {"Enter is EndOfLine", {0x0D}, {EndOfLine}},
+      {"an extended key is 0 and its scan code", {Ext(scan::left)}, {0, scan::left}},
+      {"F11 too", {Ext(scan::f11), 'a'}, {0, scan::f11, 'a'}},
+      {"two extended keys", {Ext(scan::up), Ext(scan::down)}, {0, scan::up, 0, scan::down}},
+      {"other codes pass", {'a', 0x08, 0x1B, 0x7F, 0x82}, {'a', 0x08, 0x1B, 0x7F, 0x82}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("");
+    AddKeys(c.deviceKeys);
+    EXPECT_EQ(AllKeys(), c.codes);
+  }
+}
+
+TEST_F(ConsoleInput, TerminalBytesThroughTheDecoder) {
+  device->AddBytes("a\r\nb\x7F\x1b[D\x1b");
+  EXPECT_EQ(AllKeys(), (std::vector<int>{'a', EndOfLine, 'b', 0x08, 0, scan::left, 0x1B}));
+}
+
+TEST_F(ConsoleInput, GetKeyBlocks) {
+  device->AddKey('a');
+  console::GetKey();
+  EXPECT_EQ(device->Waits(), 1);
+  EXPECT_EQ(device->Polls(), 0);  // no timed waits
+}
+
+// --- Ending ---
+
+TEST_F(ConsoleInput, CtrlCEndsTheProgramWithTheWarning) {
+  Put("i fe");
+  AddKeys({'a', 3, 'b'});
+  EXPECT_EQ(console::GetKey(), 'a');
+  EXPECT_EQ(HaltStatus([] { console::GetKey(); }), 1);
+  EXPECT_EQ(device->Report(), warningReport);
+  EXPECT_EQ(device->TranscriptText(), std::string("i fe") + warningReport);
+}
+
+TEST_F(ConsoleInput, CtrlCInTheTypeAheadInterruptsToo) {
+  Start("a\x03");
+  EXPECT_EQ(console::GetKey(), 'a');
+  EXPECT_EQ(HaltStatus([] { console::GetKey(); }), 1);
+  EXPECT_EQ(device->Report(), warningReport);
+}
+
+TEST_F(ConsoleInput, EndOfInputEndsTheProgramWithTheWarning) {
+  EXPECT_EQ(HaltStatus([] { console::GetKey(); }), 1);
+  EXPECT_EQ(device->Report(), warningReport);
+}
+
+TEST_F(ConsoleInput, StopSignalEndsTheProgramWithTheWarning) {
+  device->InterruptAtEnd();
+  EXPECT_EQ(HaltStatus([] { console::GetKey(); }), 1);
+  EXPECT_EQ(device->Report(), warningReport);
+}
+
+TEST_F(ConsoleInput, HaltEndsWithStatusTwo) {
+  Put("GOODBYE.");
+  console::PutLineBreak();
+  EXPECT_EQ(HaltStatus([] { console::Halt(); }), 2);
+  EXPECT_EQ(device->Report(), haltReport);
+  EXPECT_EQ(device->TranscriptText(), std::string("GOODBYE.\n") + haltReport);
+  // The report is not written on the screen.
+  EXPECT_EQ(Row(0), "GOODBYE.");
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), "");
+}
+
+// --- GetWord ---
+
+struct WordCase {
+  const char* name;
+  std::string commandLine;
+  std::vector<int> keys;
+  std::string word;
+  std::vector<std::string> rows;  // from row 0; the rest blank
+  int row, col;                   // cursor afterwards
+  int next;                       // the next GetKey code, or -1 for the end of input
+};
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<WordCase> WordCases() {
+  return {
+      {"skips leading blanks, ends at a blank", "", Keys("  Ann Smith"), "Ann", {"Ann"}, 0, 3, 'S'},
+      {"Enter before any character is skipped", "", Keys("\r\rAnn\rx"), "Ann", {"Ann"}, 0, 3, 'x'},
+      {"Enter ends the word unechoed", "", Keys("Ann\r"), "Ann", {"Ann"}, 0, 3, -1},
+      {"other control codes are skipped too",
+       "",
+       {1, 2, 0, '\t', 'A', 'n', ' '},
+       "An",
+       {"An"},
+       0,
+       2,
+       -1},
+      {"a tab ends the word", "", Keys("Ann\tx"), "Ann", {"Ann"}, 0, 3, 'x'},
+      {"Escape first gives the empty word", "", Keys("\x1bx"), "", {}, 0, 0, 'x'},
+      {"Escape after blanks gives the empty word", "", Keys("  \r\x1bx"), "", {}, 0, 0, 'x'},
+      {"Escape ends a word", "", Keys("An\x1bx"), "An", {"An"}, 0, 2, 'x'},
+      {"backspace first then a blank: empty word", "", Keys("\b x"), "", {}, 0, 0, 'x'},
+      {"backspace first then Enter: empty word", "", Keys("\b\rx"), "", {}, 0, 0, 'x'},
+      {"delete first then a blank: empty word", "", Keys("\x7F x"), "", {}, 0, 0, 'x'},
+      {"backspace first then a character", "", Keys("\bAn "), "An", {"An"}, 0, 2, -1},
+      {"delete erases on screen",
+       "",
+       Keys("Ab\x7F"
+            "c x"),
+       "Ac",
+       {"Ac"},
+       0,
+       2,
+       'x'},
+      {"backspace is delete", "", Keys("Ab\bc "), "Ac", {"Ac"}, 0, 2, -1},
+      {"deleting past the start stops there", "", Keys("Ab\b\b\bx "), "x", {"x"}, 0, 1, -1},
+      {"an extended key first gives its scan code",
+       "",
+       {Ext(scan::left), ' '},
+       "K",
+       {"K"},
+       0,
+       1,
+       -1},
+      {"the up arrow gives H", "", {Ext(scan::up), 'i', ' '}, "Hi", {"Hi"}, 0, 2, -1},
+      {"after a character the 0 ends the word",
+       "",
+       {'A', Ext(scan::left), 'x'},
+       "A",
+       {"A"},
+       0,
+       1,
+       'K'},
+      {"80 characters fill the word",
+       "",
+       Join(Keys(Letters(80)), {'\r'}),
+       Letters(80),
+       {Letters(80)},
+       1,
+       0,
+       -1},
+      {"the 81st is neither kept nor echoed",
+       "",
+       Join(Keys(Letters(83)), Keys(" x")),
+       Letters(80),
+       {Letters(80)},
+       1,
+       0,
+       'x'},
+      {"characters above 0x7F are kept",
+       "",
+       {0x82, 't', 0x82, ' '},
+       "\x82t\x82",
+       {"\x82t\x82"},
+       0,
+       3,
+       -1},
+      {"the type-ahead answers it", " Ann", Keys("x"), "Ann", {"Ann"}, 0, 3, 'x'},
+      {"type-ahead of two words", "Ann Smith", {}, "Ann", {"Ann"}, 0, 3, 'S'},
+  };
+}
+
+class GetWord : public testsupport::ConsoleFixture {};
+
+TEST_F(GetWord, Table) {
+  for (const WordCase& c : WordCases()) {
+    SCOPED_TRACE(c.name);
+    Start(c.commandLine.c_str());
+    AddKeys(c.keys);
+    textutil::Text80 t("stale text that is longer");
+    ASSERT_EQ(HaltStatus([&] { console::GetWord(t); }), -1);
+    EXPECT_EQ(Str(t), c.word);
+    if (c.word.size() < textutil::textCapacity) {
+      EXPECT_EQ(t.chars[c.word.size()], 0);
+    }
+    for (int r = 0; r < console::screenRows; ++r) {
+      const std::string want = static_cast<std::size_t>(r) < c.rows.size() ? c.rows[r] : "";
+      EXPECT_EQ(Row(r), want) << "row " << r;
+    }
+    EXPECT_EQ(Screen().row, c.row);
+    EXPECT_EQ(Screen().col, c.col);
+    if (c.next >= 0) {
+      EXPECT_EQ(console::GetKey(), c.next);
+    } else {
+      EXPECT_EQ(HaltStatus([] { console::GetKey(); }), 1);
+    }
+  }
+}
+
+TEST_F(GetWord, LeavesTheRestForTheNextReads) {
+  AddKeys(Keys("  Ann Smith "));
+  textutil::Text80 first, second;
+  console::GetWord(first);
+  console::GetWord(second);
+  EXPECT_EQ(Str(first), "Ann");
+  EXPECT_EQ(Str(second), "Smith");
+  EXPECT_EQ(Row(0), "AnnSmith");  // the blank that ends a word is not echoed
+}
+
+TEST_F(GetWord, CtrlCInterrupts) {
+  AddKeys(Keys("An\x03z"));
+  textutil::Text80 t;
+  EXPECT_EQ(HaltStatus([&] { console::GetWord(t); }), 1);
+  EXPECT_EQ(device->Report(), warningReport);
+  EXPECT_EQ(Row(0), "An");
+}
+
+TEST_F(GetWord, EchoWritesAtTheCursor) {
+  Put("What is your name? ");
+  AddKeys(Keys("Ann\r"));
+  textutil::Text80 t;
+  console::GetWord(t);
+  EXPECT_EQ(Row(0), "What is your name? Ann");
+}
+
+// --- PollKey ---
+
+TEST_F(ConsoleInput, PollKeyTable) {
+  struct Case {
+    const char* name;
+    int deviceKey;  // -1: none waiting
+    int result;
+  };
+  const std::vector<Case> cases = {
+      {"no key gives 0", -1, 0},
+      {"a character", 'a', 'a'},
+      {"Enter comes as carriage return", 0x0D, 0x0D},
+      {"Ctrl-C is an ordinary key", 3, 3},
+      {"Escape", 0x1B, 0x1B},
+      {"an extended key gives scan + 128", Ext(scan::up), scan::up + 128},
+      {"left arrow", Ext(scan::left), scan::left + 128},
+      {"F10", Ext(scan::f10), scan::f10 + 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("");
+    if (c.deviceKey < 0)
+      device->AddEmptyPolls(1);
+    else
+      device->AddKey(c.deviceKey);
+    int got = -1;
+    EXPECT_EQ(HaltStatus([&] { got = console::PollKey(); }), -1);
+    EXPECT_EQ(got, c.result);
+    EXPECT_EQ(device->Polls(), 1);
+  }
+}
+
+TEST_F(ConsoleInput, PollKeyGivesSomethingForEveryExtendedKey) {
+  for (const int s : {scan::f11, scan::f12, scan::home, scan::del, scan::f1}) {
+    Start("");
+    device->AddKey(Ext(s));
+    EXPECT_NE(console::PollKey(), 0) << "scan code " << s;
+  }
+}
+
+TEST_F(ConsoleInput, PollKeyConsumesTheWholeExtendedKey) {
+  AddKeys({Ext(scan::left), 'a'});
+  console::PollKey();
+  EXPECT_EQ(console::GetKey(), 'a');
+}
+
+TEST_F(ConsoleInput, PollKeyBypassesTheTypeAhead) {
+  Start(" Ann");
+  device->AddKey('x');
+  EXPECT_EQ(console::PollKey(), 'x');
+  EXPECT_EQ(console::GetKey(), 'A');
+}
+
+TEST_F(ConsoleInput, PollKeyWithNothingWaitingWaitsForAKeyNextTime) {
+  device->AddEmptyPolls(3);
+  device->AddKey('k');
+  std::vector<int> got;
+  for (int i = 0; i < 4; ++i) got.push_back(console::PollKey());
+  EXPECT_EQ(got, (std::vector<int>{0, 0, 0, 'k'}));
+}
+
+TEST_F(ConsoleInput, PollKeyAtTheEndOfInputEnds) {
+  EXPECT_EQ(HaltStatus([] { console::PollKey(); }), 1);
+  EXPECT_EQ(device->Report(), warningReport);
+}
+
+TEST_F(ConsoleInput, PollKeyDoesNotEcho) {
+  AddKeys(Keys("ab"));
+  console::PollKey();
+  console::PollKey();
+  EXPECT_EQ(Row(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The line editor: what it stores, what it echoes, and when it returns.
+#include "textutil/lineedit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "test_support.h"
+
+namespace {
+
+using testsupport::Ext;
+using testsupport::HaltStatus;
+using testsupport::Keys;
+using testsupport::Letters;
+using testsupport::Str;
+namespace scan = console::scan;
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Case {
+  const char* name;
+  std::vector<int> keys;
+  std::string line;
+  std::vector<std::string> rows;  // from row 0; the rest blank
+  int row, col;                   // cursor afterwards
+  unsigned bells = 0;
+};
+
+std::vector<Case> Cases() {
+  const std::string l85 = Letters(85);
+  return {
+      {"a line and Enter", Keys("i feel sad\r"), "i feel sad", {"i feel sad"}, 1, 0},
+      {"Enter on an empty line waits", Keys("\r\rhi\r"), "hi", {"hi"}, 1, 0},
+      {"backspace on an empty line rings the bell", Keys("\b\ba\r"), "a", {"a"}, 1, 0, 2},
+      {"ab, backspace, c", Keys("ab\bc\r"), "ac", {"ac"}, 1, 0},
+      {"erasing everything then typing", Keys("ab\b\b\bz\r"), "z", {"z"}, 1, 0, 1},
+      {"erased down to empty, Enter waits", Keys("a\b\rb\r"), "b", {"b"}, 1, 0},
+      {"blanks only are a line", Keys("   \r"), "   ", {}, 1, 0},
+      {"accepted as typed up to z",
+       Keys("Hi, I'm 42 (really)?! z_^@\r"),
+       "Hi, I'm 42 (really)?! z_^@",
+       {"Hi, I'm 42 (really)?! z_^@"},
+       1,
+       0},
+      {"codes past z and controls are ignored",
+       Join(Keys("a{b|c}d~e"), {0x7F, 0x1B, '\t', 0x82, 0xFF, 0x01, 0x1F, '!', '\r'}),
+       "abcde!",
+       {"abcde!"},
+       1,
+       0},
+      {"exactly 80 characters", Keys(Letters(80) + "\r"), Letters(80), {Letters(80)}, 2, 0},
+      {"85 characters: 85 echoed, 80 kept",
+       Keys(l85 + "\r"),
+       Letters(80),
+       {Letters(80), l85.substr(80)},
+       2,
+       0},
+      {"after 85, backspace drops the 80th and erases the 85th",
+       Keys(l85 + "\b\r"),
+       Letters(79),
+       {Letters(80), l85.substr(80, 4)},
+       2,
+       0},
+      {"after 81, backspace then a new 80th",
+       Keys(Letters(81) + "\bX\r"),
+       Letters(79) + "X",
+       {Letters(80), "X"},
+       2,
+       0},
+      {"the left arrow adds K", {'a', Ext(scan::left), 'b', '\r'}, "aKb", {"aKb"}, 1, 0},
+      {"extended keys give their scan code when it is a character",
+       {Ext(scan::up), Ext(scan::home), Ext(scan::f1), Ext(scan::f11), Ext(scan::f12), '\r'},
+       "HG;",
+       {"HG;"},
+       1,
+       0},
+      {"an extended key alone is not an empty line", {Ext(scan::del), '\r'}, "S", {"S"}, 1, 0},
+  };
+}
+
+class ReadLine : public testsupport::ConsoleFixture {};
+
+TEST_F(ReadLine, Table) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    Start("");
+    AddKeys(c.keys);
+    textutil::Text80 s("previous line that was longer than this one");
+    ASSERT_EQ(HaltStatus([&] { textutil::ReadLine(s); }), -1);
+    EXPECT_EQ(Str(s), c.line);
+    if (c.line.size() < textutil::textCapacity) {
+      EXPECT_EQ(s.chars[c.line.size()], 0);
+    }
+    for (int r = 0; r < console::screenRows; ++r) {
+      const std::string want = static_cast<std::size_t>(r) < c.rows.size() ? c.rows[r] : "";
+      EXPECT_EQ(Row(r), want) << "row " << r;
+    }
+    EXPECT_EQ(Screen().row, c.row);
+    EXPECT_EQ(Screen().col, c.col);
+    EXPECT_EQ(Screen().bells, c.bells);
+    // It reads no further than the Enter.
+    EXPECT_EQ(HaltStatus([] { console::GetKey(); }), 1);
+  }
+}
+
+TEST_F(ReadLine, EightyCharactersHaveNoNul) {
+  AddKeys(Keys(Letters(80) + "\r"));
+  textutil::Text80 s;
+  textutil::ReadLine(s);
+  for (const unsigned char ch : s.chars) EXPECT_NE(ch, 0);
+}
+
+TEST_F(ReadLine, KeepsWaitingUntilALineIsEntered) {
+  AddKeys(Keys("\r\r\b"));
+  textutil::Text80 s("untouched");
+  EXPECT_EQ(HaltStatus([&] { textutil::ReadLine(s); }), 1);  // the input ran out first
+  EXPECT_EQ(Str(s), "untouched");
+  EXPECT_EQ(Screen().row, 0);
+  EXPECT_EQ(Screen().col, 0);
+}
+
+TEST_F(ReadLine, EchoFollowsWhatIsAlreadyOnTheRow) {
+  testsupport::Put("> ");
+  AddKeys(Keys("ok\r"));
+  textutil::Text80 s;
+  textutil::ReadLine(s);
+  EXPECT_EQ(Row(0), "> ok");
+}
+
+TEST_F(ReadLine, BackspaceAtColumnOneDoesNotClimb) {
+  // A line that wrapped: the backspace after the 80th character cannot reach
+  // row 1 again, so it blanks column 1 of row 2.
+  AddKeys(Keys(Letters(80) + "\b\r"));
+  textutil::Text80 s;
+  textutil::ReadLine(s);
+  EXPECT_EQ(Str(s), Letters(79));
+  EXPECT_EQ(Row(0), Letters(80));
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Screen().row, 2);
+}
+
+TEST_F(ReadLine, CtrlCLeavesTheLineOnScreen) {
+  AddKeys(Keys("i fe\x03more"));
+  textutil::Text80 s;
+  EXPECT_EQ(HaltStatus([&] { textutil::ReadLine(s); }), 1);
+  EXPECT_EQ(Row(0), "i fe");
+  EXPECT_EQ(device->TranscriptText(), "i fe\n===>  warning\n");
+}
+
+TEST_F(ReadLine, TypeAheadIsReadFirst) {
+  Start("hello there");
+  textutil::Text80 s;
+  textutil::ReadLine(s);
+  EXPECT_EQ(Str(s), "hello there");
+  EXPECT_EQ(Row(0), "hello there");
+}
+
+}  // namespace

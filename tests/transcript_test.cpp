@@ -1,0 +1,317 @@
+// The plain transcript: screen operations in, lines of plain text out.
+#include "console/transcript.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/memdevice.h"
+#include "console/outbuf.h"
+#include "console/screen.h"
+#include "test_support.h"
+
+namespace {
+
+using console::Op;
+using testsupport::HaltStatus;
+using testsupport::Keys;
+using testsupport::Letters;
+using testsupport::Put;
+
+// Drives a transcript the way the console does: each operation is applied to
+// a screen, then the transcript is told of it with the cursor as it now is.
+class Feeder {
+ public:
+  explicit Feeder(bool utf8) : out_(std::make_unique<console::OutBuf>()) {
+    console::ResetScreen(screen_);
+    console::StartTranscript(transcript_, utf8);
+  }
+
+  void Text(const std::string& s) {
+    for (const char ch : s) Char(static_cast<unsigned char>(ch));
+  }
+  void Char(unsigned char c) {
+    console::ScreenPut(screen_, c);
+    Note(Op::put, c);
+  }
+  void Back() {
+    console::ScreenBack(screen_);
+    Note(Op::back);
+  }
+  void Erase() {  // what PutText does with delete
+    Back();
+    Char(' ');
+    Back();
+  }
+  void Break() {
+    console::ScreenLineBreak(screen_);
+    Note(Op::lineBreak);
+  }
+  void Bell() {
+    ++screen_.bells;
+    Note(Op::bell);
+  }
+  void Clear() {
+    console::ScreenClear(screen_);
+    Note(Op::clear);
+  }
+  void Move(int row, int col) {  // 0-based
+    screen_.row = row;
+    screen_.col = col;
+    Note(Op::move);
+  }
+  // What has been written so far, without finishing the line.
+  std::string Written() const {
+    return std::string(reinterpret_cast<const char*>(out_->bytes), out_->size);
+  }
+  // Everything, the unfinished line included.
+  std::string Finish() {
+    console::TranscriptFinish(transcript_, *out_);
+    return Written();
+  }
+
+ private:
+  void Note(Op op, unsigned char c = 0) {
+    console::TranscriptNote(transcript_, op, c, screen_.row, screen_.col, *out_);
+  }
+
+  console::Screen screen_;
+  console::Transcript transcript_;
+  std::unique_ptr<console::OutBuf> out_;
+};
+
+// Only printable bytes, newlines and (in UTF-8) multi-byte characters.
+::testing::AssertionResult PlainText(const std::string& s, bool utf8) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b == '\n' || (b >= 0x20 && b < 0x7F)) continue;
+    if (utf8 && b >= 0x80) continue;
+    return ::testing::AssertionFailure() << "byte " << static_cast<int>(b) << " at " << i;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct Case {
+  const char* name;
+  bool utf8;
+  std::function<void(Feeder&)> ops;
+  std::string text;  // after Finish
+};
+
+std::vector<Case> Cases() {
+  return {
+      {"a line break ends a line", true,
+       [](Feeder& f) {
+         f.Text("Hello");
+         f.Break();
+         f.Text("World");
+       },
+       "Hello\nWorld"},
+      {"an unfinished line comes without newline", true, [](Feeder& f) { f.Text("Name? "); },
+       "Name? "},
+      {"an empty line", true,
+       [](Feeder& f) {
+         f.Text("a");
+         f.Break();
+         f.Break();
+         f.Text("b");
+       },
+       "a\n\nb"},
+      {"the wrap after column 80 ends a line", true, [](Feeder& f) { f.Text(Letters(83)); },
+       Letters(80) + "\n" + "cde"},
+      {"80 characters then a break leave an empty line", true,
+       [](Feeder& f) {
+         f.Text(Letters(80));
+         f.Break();
+         f.Text("x");
+       },
+       Letters(80) + "\n\nx"},
+      {"backspace then a character overwrites", true,
+       [](Feeder& f) {
+         f.Text("ab");
+         f.Back();
+         f.Text("c");
+         f.Break();
+       },
+       "ac\n"},
+      {"an erased last character leaves no blank", true,
+       [](Feeder& f) {
+         f.Text("ab");
+         f.Erase();
+         f.Break();
+       },
+       "a\n"},
+      {"erasing everything leaves an empty line", true,
+       [](Feeder& f) {
+         f.Text("ab");
+         f.Erase();
+         f.Erase();
+         f.Break();
+       },
+       "\n"},
+      {"a backspace alone erases nothing", true,
+       [](Feeder& f) {
+         f.Text("ab");
+         f.Back();
+         f.Break();
+       },
+       "ab\n"},
+      {"blanks at the end of a reply are kept", true,
+       [](Feeder& f) {
+         f.Text("WHY?  ");
+         f.Break();
+         f.Text("Name: ");
+       },
+       "WHY?  \nName: "},
+      {"an erased character after blanks keeps the blanks before it", true,
+       [](Feeder& f) {
+         f.Text("a  b");
+         f.Erase();
+         f.Break();
+       },
+       "a  \n"},
+      {"the bell writes nothing", true,
+       [](Feeder& f) {
+         f.Text("a");
+         f.Bell();
+         f.Text("b");
+         f.Bell();
+       },
+       "ab"},
+      {"clearing writes nothing", true,
+       [](Feeder& f) {
+         f.Text("abc");
+         f.Break();
+         f.Clear();
+         f.Text("x");
+       },
+       "abc\nx"},
+      {"moving to another row ends the line", true,
+       [](Feeder& f) {
+         f.Text("title");
+         f.Move(5, 0);
+         f.Text("next");
+       },
+       "title\nnext"},
+      {"text for another row never joins the line before it", true,
+       [](Feeder& f) {
+         f.Text("abc");
+         f.Move(1, 10);
+         f.Text("x");
+       },
+       "abc\n          x"},
+      {"moves over empty rows write nothing", true,
+       [](Feeder& f) {
+         f.Move(3, 0);
+         f.Move(7, 2);
+         f.Text("x");
+       },
+       "  x"},
+      {"a move along the same row", true,
+       [](Feeder& f) {
+         f.Text("abc");
+         f.Move(0, 6);
+         f.Text("d");
+         f.Move(0, 0);
+         f.Text("X");
+       },
+       "Xbc   d"},
+      {"a move back to the same row after a scroll", true,
+       [](Feeder& f) {
+         f.Move(24, 0);
+         f.Text("abc");
+         f.Break();
+         f.Text("def");
+         f.Move(24, 0);
+         f.Text("X");
+       },
+       "abc\nXef"},
+      {"bytes above 0x7F as UTF-8", true, [](Feeder& f) { f.Text("caf\x82 \xC4\xDB\x9C"); },
+       "caf\xC3\xA9 \xE2\x94\x80\xE2\x96\x88\xC2\xA3"},
+      {"bytes above 0x7F as ? without UTF-8", false, [](Feeder& f) { f.Text("caf\x82 \xC4\xDB"); },
+       "caf? ??"},
+      {"control codes in cells come out as glyphs", true,
+       [](Feeder& f) {
+         for (const unsigned char c : {0x01, 0x07, 0x08, 0x0A, 0x0D, 0x1B, 0x7F}) f.Char(c);
+       },
+       "\xE2\x98\xBA\xE2\x80\xA2\xE2\x97\x98\xE2\x97\x99\xE2\x99\xAA\xE2\x86\x90\xE2\x8C\x82"},
+      {"control codes in cells come out as ? without UTF-8", false,
+       [](Feeder& f) {
+         for (const unsigned char c : {0x01, 0x07, 0x08, 0x0A, 0x0D, 0x1B, 0x7F}) f.Char(c);
+       },
+       "???????"},
+  };
+}
+
+TEST(Transcript, Table) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    Feeder f(c.utf8);
+    c.ops(f);
+    const std::string text = f.Finish();
+    EXPECT_EQ(text, c.text);
+    EXPECT_TRUE(PlainText(text, c.utf8));
+  }
+}
+
+TEST(Transcript, ALineIsWrittenWhenItEnds) {
+  Feeder f(true);
+  f.Text("ab");
+  EXPECT_EQ(f.Written(), "");
+  f.Break();
+  EXPECT_EQ(f.Written(), "ab\n");
+}
+
+TEST(Transcript, NoCellValueProducesAControlCode) {
+  for (const bool utf8 : {true, false}) {
+    Feeder f(utf8);
+    for (int c = 0; c < 256; ++c) f.Char(static_cast<unsigned char>(c));
+    const std::string text = f.Finish();
+    EXPECT_TRUE(PlainText(text, utf8)) << (utf8 ? "utf8" : "ascii");
+    // 256 cells are 3 full rows and 16 more: 3 newlines, none from a cell.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+  }
+}
+
+// --- Through the whole console ---
+
+class ConsoleTranscript : public testsupport::ConsoleFixture {};
+
+TEST_F(ConsoleTranscript, ScreenOperations) {
+  console::SetCursor(4, 1);
+  Put("  TITLE");
+  console::SetCursor(10, 5);
+  Put("press a key");
+  console::SetCursor(1, 1);
+  console::ClearScreen();
+  Put("Hello\a, ab\x7F"
+      "c");
+  console::PutLineBreak();
+  Put("bye\x1E");
+  EXPECT_EQ(HaltStatus([] { console::Halt(); }), 2);
+  EXPECT_EQ(device->TranscriptText(),
+            "  TITLE\n    press a key\nHello, ac\nbye\n\n===>  HALT called\n");
+}
+
+TEST_F(ConsoleTranscript, EchoedInputWithItsEdits) {
+  Put("What is your name? ");
+  AddKeys(Keys("Ab\bnn\r"));
+  textutil::Text80 name;
+  console::GetWord(name);
+  console::PutLineBreak();
+  EXPECT_EQ(HaltStatus([] { console::GetKey(); }), 1);
+  EXPECT_EQ(device->TranscriptText(), "What is your name? Ann\n\n===>  warning\n");
+}
+
+TEST_F(ConsoleTranscript, CodePage437AsUtf8) {
+  Put("\x82t\x82");
+  console::PutLineBreak();
+  EXPECT_EQ(device->TranscriptText(), "\xC3\xA9t\xC3\xA9\n");
+}
+
+}  // namespace

@@ -249,6 +249,9 @@ int PosixDevice::ReadKey(int timeoutMs) {
     heldKey_ = keyNone;
     return key;
   }
+  // A key that is already there is given at once: no time was waited for it.
+  if (queued_ == 0 && inNext_ == inSize_ && !inputEnded_ && !stopRequested) Fill(0);
+  if (queued_ > 0 || inNext_ < inSize_ || inputEnded_) return WaitKey(timeoutMs);
   const long start = NowMs();
   const int key = WaitKey(timeoutMs * tickBatch);
   const long ticks = (NowMs() - start) / timeoutMs;

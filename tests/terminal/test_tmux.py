@@ -1,0 +1,267 @@
+"""The real binary in tmux, a terminal emulator we did not write.
+
+Usage: python3 test_tmux.py VORNA [unittest arguments, e.g. TmuxTest.test_title]
+
+Every test starts its own tmux server and reads the pane as a user would see
+it. Replies that depend on the seed (which comes from how long the title
+screen waited) are matched against every text they may take.
+"""
+
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmuxrun import Program, Tmux, cpu_seconds, quote  # noqa: E402
+
+VORNA = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+with open(os.path.join(HERE, "title.txt")) as f:
+    TITLE = f.read().split("\n")[:25]
+
+WELCOME = "Welcome. My name is Dr Vorna. Please make yourself comfortable."
+PROMPT = "Now then, what is your first name?"
+RECORD = "Now let me see, ah yes here's your record. Hmm, an interesting case."
+HELP = "Use simple, ordinary english with one point to each sentence."
+
+
+def Intro(name):
+    return "Now then %s, would you care to discuss what is bothering you?" % name
+
+
+def Farewell(name):
+    return "Okay, %s. It's been nice talking to you and I'll forward the bill." % name
+
+
+def Greeting(name, typed=None):
+    """The screen rows after the greeting, up to the introduction; typed is
+    the name as echoed at the prompt, when it differs from the name shown."""
+    typed = name if typed is None else typed
+    return [WELCOME, "", (PROMPT + "  " + typed).rstrip(), "", RECORD, "", "", Intro(name)]
+
+
+def Reply(name, *texts):
+    """A pattern for a reply row: one of texts, perhaps after the name prefix."""
+    alternatives = "|".join(re.escape(t) for t in texts)
+    return re.compile("(%s)?(%s)" % (re.escape(name + ", "), alternatives))
+
+
+def Matches(row, want):
+    if isinstance(want, re.Pattern):
+        return want.fullmatch(row) is not None
+    return row == want
+
+
+def ShowsRows(lines, want, top=0):
+    """True when lines[top:] begin with the rows of want (texts or patterns)."""
+    got = lines[top:top + len(want)]
+    return len(got) == len(want) and all(Matches(g, w) for g, w in zip(got, want))
+
+
+class TmuxTest(unittest.TestCase):
+    def Start(self, cols=80, rows=25, args=()):
+        t = Program(VORNA, args, cols=cols, rows=rows)
+        self.addCleanup(t.close)
+        return t
+
+    def AssertRows(self, t, want, top=0):
+        """Waits until the pane shows want from row top on."""
+        t.wait_for(lambda lines: ShowsRows(lines, want, top),
+                   what="these rows from row %d:\n%s" % (top + 1, "\n".join(map(str, want))))
+
+    def Greet(self, t, name="Ann"):
+        t.wait_for("Hit any key")
+        t.keys("x")
+        t.wait_for(PROMPT)
+        t.type(name)
+        t.keys("Enter")
+        self.AssertRows(t, Greeting(name))
+
+    def test_title_screen_as_shown(self):
+        t = self.Start()
+        t.wait_for(lambda lines: lines == TITLE, what="the title screen")
+        t.wait_cursor((65, 22))  # just after the last contact text
+
+    def test_greeting_after_a_key(self):
+        t = self.Start()
+        t.wait_for("Hit any key")
+        t.keys("C-c")  # on the title screen an ordinary key, not the interrupt
+        # The title is cleared; the key itself is not echoed.
+        want = [WELCOME, "", PROMPT] + [""] * 22
+        t.wait_for(lambda lines: lines == want, what="the name prompt alone")
+        t.wait_cursor((36, 2))  # after the prompt's two blanks
+        t.type("aNN")
+        t.keys("Enter")
+        want = Greeting("Ann", typed="aNN") + [""] * 17
+        t.wait_for(lambda lines: lines == want, what="the whole greeting")
+        t.wait_cursor((0, 8))
+        t.keys("C-c")
+        self.assertEqual(t.status(), 1)
+
+    def test_interrupt_key_restores_the_terminal(self):
+        # (name typed, then line typed, before Ctrl-C; the rows expected from
+        # row 1 on). Ctrl-C at the name prompt, and in the line editor.
+        cases = [
+            (None, None, [WELCOME, "", PROMPT, "===>  warning", ""]),
+            ("Ann", "i fe", Greeting("Ann") + ["i fe", "===>  warning", ""]),
+        ]
+        for name, line, want in cases:
+            with self.subTest(name=name, line=line):
+                t = self.Start()
+                before = t.stty_before()
+                t.wait_for("Hit any key")
+                t.keys("x")
+                t.wait_for(PROMPT)
+                if name is not None:
+                    t.type(name)
+                    t.keys("Enter")
+                    t.wait_for(Intro(name))
+                    t.type(line)
+                    t.wait_for(lambda lines: lines[8] == line, what="the typed line")
+                t.keys("C-c")
+                self.assertEqual(t.status(), 1)
+                self.assertEqual(t.stty_after(), before)
+                self.AssertRows(t, want)
+                t.close()
+
+    def test_title_wait_costs_no_cpu(self):
+        t = self.Start()
+        pid = t.program_pid()
+        t.wait_for("Hit any key")
+        start = cpu_seconds(pid)
+        began = time.monotonic()
+        time.sleep(2.0)
+        spent = cpu_seconds(pid) - start
+        elapsed = time.monotonic() - began
+        self.assertLess(spent, 0.05 * elapsed,
+                        "the title screen used %.3f s of CPU in %.1f s" % (spent, elapsed))
+        self.assertEqual(t.lines(), TITLE)  # still waiting
+
+    def test_line_editing_reply_and_farewell(self):
+        t = self.Start()
+        before = t.stty_before()
+        self.Greet(t)
+        t.type("i feel tirex")
+        t.wait_for(lambda lines: lines[8] == "i feel tirex", what="the typed line")
+        t.keys("BSpace")  # erases the x on the screen and in the line
+        t.wait_for(lambda lines: lines[8] == "i feel tire", what="the x erased")
+        t.type("d")
+        t.keys("Left")  # the arrow's scan code is 'K', which the editor takes
+        t.wait_for(lambda lines: lines[8] == "i feel tiredK", what="the K typed")
+        t.keys("Enter")
+        reply = Reply("Ann", "Tell me more about feeling tiredk.",
+                      "Why do you think you feel tiredk?")
+        self.AssertRows(t, ["i feel tiredK", "", reply, ""], top=8)
+        t.wait_cursor((0, 11))
+        t.type("bye")
+        t.keys("Enter")
+        self.assertEqual(t.status(), 2)
+        self.AssertRows(t, ["bye", "", Farewell("Ann"), "", "", "===>  HALT called"], top=11)
+        self.assertEqual(t.stty_after(), before)
+
+    def test_escape_at_name_prompt_gives_empty_name(self):
+        t = self.Start()
+        t.wait_for("Hit any key")
+        t.keys("x")
+        t.wait_for(PROMPT)
+        t.keys("Escape")
+        self.AssertRows(t, Greeting(""))
+        t.type("help")
+        t.keys("Enter")
+        self.AssertRows(t, ["help", "", Reply("", HELP)], top=8)
+        t.type("bye")
+        t.keys("Enter")
+        self.assertEqual(t.status(), 2)
+        self.AssertRows(t, ["bye", "", Farewell(""), "", "", "===>  HALT called"], top=11)
+
+    def test_last_screen_stays_and_shell_prompt_follows(self):
+        # An interactive shell in the pane, as a user has it.
+        t = Tmux(quote("env", "PS1=vorna-test$ ", "ENV=", "sh", "-i"))
+        self.addCleanup(t.close)
+        t.wait_for("vorna-test$")
+        t.type(quote(VORNA))
+        t.keys("Enter")
+        self.Greet(t)
+        t.type("bye")
+        t.keys("Enter")
+        # No alternate screen: the whole consultation stays, the halt report
+        # below the farewell, and the shell's prompt on the row after it.
+        want = Greeting("Ann") + ["bye", "", Farewell("Ann"), "", "", "===>  HALT called",
+                                  "vorna-test$"]
+        self.AssertRows(t, want)
+        t.type("echo status=$?")
+        t.keys("Enter")
+        t.wait_for("status=2")
+
+    def test_larger_window_shows_screen_top_left(self):
+        t = self.Start(cols=100, rows=40)
+        want = TITLE + [""] * 15
+        t.wait_for(lambda lines: lines == want, what="the title at the top-left")
+        t.wait_cursor((65, 22))
+        t.keys("x")
+        t.wait_for(PROMPT)
+        t.type("Ann")
+        t.keys("Enter")
+        self.AssertRows(t, Greeting("Ann") + [""] * 32)
+        t.wait_cursor((0, 8))
+
+    def AssertView(self, t, screen, rows):
+        """Waits until the pane shows a window of rows rows of the screen whose
+        rows above the cursor are screen (texts or patterns; the cursor row
+        and those below it are blank), placed so that the cursor is on it."""
+        full = (screen + [""] * 25)[:25]
+
+        def Shown(lines):
+            x, y = t.cursor()
+            top = len(screen) - y
+            return (x == 0 and 0 <= top <= 25 - rows
+                    and ShowsRows(lines, full[top:top + rows]))
+
+        t.wait_for(Shown, what="a view of these rows with the cursor below them:\n"
+                   + "\n".join(map(str, screen)))
+
+    def test_short_window_follows_the_cursor(self):
+        rows = 20
+        t = self.Start(rows=rows)
+        # The title's cursor is on screen row 23, so the view shows rows 4 to 23.
+        want = TITLE[3:23]
+        t.wait_for(lambda lines: lines == want, what="title rows 4 to 23")
+        t.wait_cursor((65, rows - 1))
+
+        t.keys("x")
+
+        # Wherever the view now starts, the prompt row is on it, with the cursor.
+        def PromptAtCursor(lines):
+            x, y = t.cursor()
+            return x == 36 and lines[y] == PROMPT
+
+        t.wait_for(PromptAtCursor, what="the prompt at the cursor")
+        t.type("Ann")
+        t.keys("Enter")
+        screen = Greeting("Ann")
+        self.AssertView(t, screen, rows)
+
+        # Six turns take the screen past its own bottom; the view keeps up.
+        for turn in range(6):
+            t.type("help")
+            t.keys("Enter")
+            screen = (screen + ["help", "", Reply("Ann", HELP)])[-24:]
+            self.AssertView(t, screen, rows)
+        t.wait_cursor((0, rows - 1))
+        t.type("bye")
+        t.keys("Enter")
+        self.assertEqual(t.status(), 2)
+        # The halt report goes below the farewell, the terminal scrolling for it.
+        tail = ["bye", "", Farewell("Ann"), "", "", "===>  HALT called", ""]
+        self.AssertRows(t, tail, top=rows - len(tail))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: test_tmux.py VORNA [unittest arguments]")
+    VORNA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -1,0 +1,222 @@
+"""A private tmux server with one window, for tests of a program's screen.
+
+Each Tmux() starts its own server on a socket in a fresh temporary folder, so
+tests running in parallel never meet, and kills it on close(). The window has
+no status line, so the pane is exactly the size asked for.
+
+The server ends by itself when the pane's command ends, so a test killed
+half-way (a CTest timeout) leaves nothing behind for long: Program() runs the
+program under a small shell that records what is needed and then idles for a
+bounded time, which also keeps the screen the program left readable. (tmux's
+remain-on-exit is no help: it writes a line at the bottom of the dead pane,
+scrolling its screen, and keeps the server alive for ever.)
+
+Screen reads poll: wait_for() looks at the pane again and again until the
+condition holds or the timeout passes, never relying on fixed sleeps.
+"""
+
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+
+# Generous: the sanitizer build is several times slower, and ctest may run
+# many of these at once.
+TIMEOUT = 30.0
+# The longest a pane's command may live, whatever becomes of the test.
+LIFETIME = 600
+
+
+class Tmux:
+    def __init__(self, command, cols=80, rows=25, env=None, cwd=None):
+        """Starts a server whose one pane runs command (a shell string); the
+        command is killed after LIFETIME seconds at the latest."""
+        if shutil.which("tmux") is None:
+            raise RuntimeError("these tests need tmux (scripts/deps.sh installs it)")
+        self.dir = tempfile.mkdtemp(prefix="vt")
+        self.socket = os.path.join(self.dir, "s")
+        self.env = dict(os.environ)
+        self.env.pop("TMUX", None)
+        self.env.pop("TMUX_PANE", None)
+        if env:
+            self.env.update(env)
+        self.cwd = cwd or self.dir
+        self._run("start-server", ";",
+                  "set-option", "-g", "status", "off", ";",
+                  "set-option", "-g", "history-limit", "0", ";",
+                  "new-session", "-d", "-s", "t", "-x", str(cols), "-y",
+                  str(rows), "-c", self.cwd,
+                  "exec timeout --foreground -s KILL %d %s" % (LIFETIME, command))
+
+    def _run(self, *args, check=True):
+        result = subprocess.run(
+            ["tmux", "-S", self.socket, "-f", "/dev/null"] + list(args),
+            env=self.env, capture_output=True, timeout=TIMEOUT)
+        if check and result.returncode != 0:
+            raise RuntimeError("tmux %s failed: %s"
+                               % (args[0], result.stderr.decode(errors="replace")))
+        return result.stdout.decode("utf-8", errors="replace")
+
+    def close(self):
+        if self.dir is None:
+            return
+        self._run("kill-server", check=False)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        self.dir = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    # -- input --------------------------------------------------------------
+
+    def keys(self, *names):
+        """Sends keys by tmux name: "Enter", "BSpace", "Left", "C-c", "x"."""
+        self._run("send-keys", "-t", "t", *names)
+
+    def type(self, text):
+        """Sends text literally, character by character as typed."""
+        self._run("send-keys", "-t", "t", "-l", text)
+
+    # -- output -------------------------------------------------------------
+
+    def lines(self):
+        """The pane's visible rows, trailing blanks of each row dropped."""
+        text = self._run("capture-pane", "-p", "-t", "t")
+        rows = [line.rstrip(" ") for line in text.split("\n")]
+        height = self.size()[1]
+        rows = rows[:height]
+        return rows + [""] * (height - len(rows))
+
+    def screen(self):
+        return "\n".join(self.lines())
+
+    def info(self, fmt):
+        return self._run("display-message", "-p", "-t", "t", fmt).strip()
+
+    def size(self):
+        w, h = self.info("#{pane_width} #{pane_height}").split()
+        return int(w), int(h)
+
+    def cursor(self):
+        """(column, row) of the terminal's cursor, both counted from 0."""
+        x, y = self.info("#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def wait_cursor(self, where, timeout=TIMEOUT):
+        """Polls until the cursor is at where, (column, row) from 0."""
+        deadline = time.monotonic() + timeout
+        while self.cursor() != where:
+            if time.monotonic() > deadline:
+                raise AssertionError("the cursor is at %s, not %s; the screen shows:\n%s"
+                                     % (self.cursor(), where, self.screen()))
+            time.sleep(0.02)
+
+    def pane_pid(self):
+        return int(self.info("#{pane_pid}"))
+
+    def wait_for(self, condition, timeout=TIMEOUT, what=None):
+        """Polls until condition(lines) is true; returns those lines.
+
+        condition may be a string, which must appear somewhere on the screen.
+        """
+        if isinstance(condition, str):
+            text = condition
+            what = what or repr(text)
+            condition = lambda lines: any(text in line for line in lines)
+        deadline = time.monotonic() + timeout
+        delay = 0.02
+        while True:
+            lines = self.lines()
+            if condition(lines):
+                return lines
+            if time.monotonic() > deadline:
+                raise AssertionError("screen never showed %s; it shows:\n%s"
+                                     % (what or "the expected state", "\n".join(lines)))
+            time.sleep(delay)
+            delay = min(delay * 2, 0.2)
+
+
+class Program(Tmux):
+    """Runs binary with args in the pane, under a shell that saves the
+    terminal's settings before and after it (stty -g) and its exit status,
+    and then idles so that the pane keeps the program's last screen."""
+
+    def __init__(self, binary, args=(), cols=80, rows=25, env=None):
+        script = ("stty -g > before; %s; echo $? > status; stty -g > after; "
+                  "exec sleep %d" % (quote(binary, *args), LIFETIME))
+        self.binary = binary
+        super().__init__(quote("sh", "-c", script), cols=cols, rows=rows, env=env)
+
+    def _file(self, name, timeout=TIMEOUT):
+        path = os.path.join(self.dir, name)
+        deadline = time.monotonic() + timeout
+        while True:
+            if os.path.exists(path):
+                with open(path) as f:
+                    text = f.read()
+                if text.endswith("\n"):
+                    return text.strip()
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not end (no %s); the screen "
+                                     "shows:\n%s" % (name, self.screen()))
+            time.sleep(0.05)
+
+    def status(self, timeout=TIMEOUT):
+        """Waits for the program to end; returns its exit status."""
+        return int(self._file("status", timeout))
+
+    def stty_before(self):
+        return self._file("before")
+
+    def stty_after(self):
+        self.status()
+        return self._file("after")
+
+    def program_pid(self, timeout=TIMEOUT):
+        """The process id of the program: the descendant of the pane's
+        command that runs the binary (not the stty that comes before it)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for pid in Descendants(self.pane_pid()):
+                try:
+                    with open("/proc/%d/cmdline" % pid, "rb") as f:
+                        argv0 = f.read().split(b"\0")[0]
+                except OSError:
+                    continue  # already gone
+                if argv0 == os.fsencode(self.binary):
+                    return pid
+            if time.monotonic() > deadline:
+                raise AssertionError("the program was not started")
+            time.sleep(0.02)
+
+
+def Descendants(pid):
+    """The processes below pid, nearest first."""
+    found, todo = [], [pid]
+    while todo:
+        parent = todo.pop(0)
+        try:
+            with open("/proc/%d/task/%d/children" % (parent, parent)) as f:
+                children = [int(c) for c in f.read().split()]
+        except OSError:
+            continue
+        found += children
+        todo += children
+    return found
+
+def cpu_seconds(pid):
+    """User plus system CPU time of a process so far, from /proc."""
+    with open("/proc/%d/stat" % pid, "rb") as f:
+        stat = f.read()
+    fields = stat[stat.rindex(b")") + 2:].split()  # the name may hold blanks
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def quote(*words):
+    return " ".join(shlex.quote(w) for w in words)

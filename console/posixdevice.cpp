@@ -250,6 +250,8 @@ int PosixDevice::ReadKey(int timeoutMs) {
     return key;
   }
   // A key that is already there is given at once: no time was waited for it.
+  // Drawing comes first and is not timed either.
+  Show();
   if (queued_ == 0 && inNext_ == inSize_ && !inputEnded_ && !stopRequested) Fill(0);
   if (queued_ > 0 || inNext_ < inSize_ || inputEnded_) return WaitKey(timeoutMs);
   const long start = NowMs();

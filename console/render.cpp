@@ -61,8 +61,9 @@ Seq Motion(const TermView& v, int r, int c) {
       if (c > 1) rel.Number(c);
       rel.Add('C');
     }
-  } else if (v.rowKnown && r == v.curRow + 1 && c == 0) {
-    rel.Add("\r\n");  // never at the region's bottom: r is a visible row below it
+  } else if (v.rowKnown && r > v.curRow && r - v.curRow < 8 && c == 0) {
+    rel.Add('\r');  // never past the region's bottom: r is a visible row below it
+    for (int i = v.curRow; i < r; ++i) rel.Add('\n');
   }
   return rel.size > 0 && rel.size < best.size ? rel : best;
 }
@@ -101,38 +102,88 @@ void Clear(TermView& v, OutBuf& out, int visible) {
   v.fresh = false;
 }
 
-// Scrolls the terminal's region by k lines with its own line feeds, and the
-// record of what it shows with it.
-void Scroll(TermView& v, OutBuf& out, int k, int visible) {
-  if (!(v.rowKnown && v.curRow == visible - 1)) {
-    const Seq p = Position(visible - 1, 0);
-    Add(out, p.bytes, static_cast<std::size_t>(p.size));
-    v.curCol = 0;
-    v.colKnown = true;
+// Moves the cursor to (r, c) of the terminal row that is to show want, where
+// rewriting the cells on the way (a typed blank, a short gap) is often cheaper
+// than a motion.
+void Advance(TermView& v, OutBuf& out, int r, int c, const unsigned char* want) {
+  if (v.rowKnown && v.colKnown && v.curRow == r && v.curCol < c) {
+    std::size_t gap = 0;
+    for (int k = v.curCol; k < c; ++k) gap += GlyphSize(want[k], v.utf8);
+    if (gap <= static_cast<std::size_t>(Motion(v, r, c).size))
+      for (int k = v.curCol; k < c; ++k) WriteCell(v, out, r, k, want[k]);
   }
-  for (int i = 0; i < k; ++i) Add(out, static_cast<unsigned char>('\n'));
-  std::memmove(v.shown[0], v.shown[k], sizeof v.shown[0] * static_cast<std::size_t>(visible - k));
-  std::memset(v.shown[visible - k], ' ', sizeof v.shown[0] * static_cast<std::size_t>(k));
-  v.curRow = visible - 1;
-  v.rowKnown = true;
-  v.colKnown = false;  // a line feed may return the carriage too
+  MoveTo(v, out, r, c);
 }
 
-void DrawRow(const Screen& s, TermView& v, OutBuf& out, int r, int width) {
-  const unsigned char* want = s.cells[v.top + r];
+// Brings terminal row r up to date with the cells want.
+void DrawCells(TermView& v, OutBuf& out, int r, const unsigned char* want, int width) {
   for (int c = 0; c < width; ++c) {
     if (v.shown[r][c] == want[c]) continue;
-    // Rewriting a few unchanged cells is often cheaper than jumping over them.
-    if (v.rowKnown && v.colKnown && v.curRow == r && v.curCol < c) {
-      std::size_t gap = 0;
-      for (int k = v.curCol; k < c; ++k) gap += GlyphSize(want[k], v.utf8);
-      if (gap <= static_cast<std::size_t>(Motion(v, r, c).size))
-        for (int k = v.curCol; k < c; ++k) WriteCell(v, out, r, k, want[k]);
-    }
-    MoveTo(v, out, r, c);
+    Advance(v, out, r, c, want);
     WriteCell(v, out, r, c, want[c]);
   }
 }
+
+// One line feed at the region's bottom row: the terminal's own scroll, and the
+// record of what it shows with it. A carriage return goes first when the column
+// is unknown, which also ends a deferred wrap. A line feed may or may not
+// return the carriage, so only column 1 is still known after it.
+void LineFeed(TermView& v, OutBuf& out, int visible) {
+  if (!v.colKnown) {
+    Add(out, static_cast<unsigned char>('\r'));
+    v.curCol = 0;
+    v.colKnown = true;
+  }
+  Add(out, static_cast<unsigned char>('\n'));
+  std::memmove(v.shown[0], v.shown[1], sizeof v.shown[0] * static_cast<std::size_t>(visible - 1));
+  std::memset(v.shown[visible - 1], ' ', sizeof v.shown[0]);
+  v.curRow = visible - 1;
+  v.rowKnown = true;
+  v.colKnown = v.curCol == 0;
+}
+
+// Scrolls the region by k lines (0 < k < visible) the way text flows on a
+// terminal: the rows that stay are first brought up to date where they stand,
+// then each line feed makes room at the bottom for the next row that comes in.
+void ScrollAndDraw(const Screen& s, TermView& v, OutBuf& out, int top, int k, int visible,
+                   int width) {
+  for (int r = 0; r + k < visible; ++r) DrawCells(v, out, r + k, s.cells[top + r], width);
+  if (!(v.rowKnown && v.curRow == visible - 1)) MoveTo(v, out, visible - 1, 0);
+  for (int r = visible - k; r < visible; ++r) {
+    LineFeed(v, out, visible);
+    DrawCells(v, out, visible - 1, s.cells[top + r], width);
+  }
+}
+
+// The lines the terminal must scroll to catch up with the screen.
+long ScrollsDue(const Screen& s, const TermView& v, int top) {
+  return static_cast<long>(s.scrolls - v.scrolls) + (top - v.top);
+}
+
+// Brings the terminal up to date, from what it shows, and places the cursor.
+void Update(const Screen& s, TermView& v, OutBuf& out, int top, int visible, int width) {
+  const long k = ScrollsDue(s, v, top);
+  if (k > 0 && k < visible) ScrollAndDraw(s, v, out, top, static_cast<int>(k), visible, width);
+  v.top = top;
+  v.scrolls = s.scrolls;
+  for (int r = 0; r < visible; ++r) DrawCells(v, out, r, s.cells[top + r], width);
+  Advance(v, out, s.row - top, std::min(s.col, v.cols - 1), s.cells[s.row]);
+}
+
+// Cells Update would blank one by one (after its scroll).
+int Blankings(const Screen& s, const TermView& v, int top, int visible, int width) {
+  const long k = ScrollsDue(s, v, top);
+  const int shift = k > 0 && k < visible ? static_cast<int>(k) : 0;
+  int n = 0;
+  for (int r = 0; r + shift < visible; ++r)
+    for (int c = 0; c < width; ++c) n += s.cells[top + r][c] == ' ' && v.shown[r + shift][c] != ' ';
+  return n;
+}
+
+// Where the update that starts from an erased terminal is assembled, to be
+// weighed against the one that starts from what the terminal shows. One for
+// the process, which renders from one thread only.
+OutBuf erasedOut;
 
 }  // namespace
 
@@ -156,14 +207,31 @@ void Render(const Screen& s, TermView& v, OutBuf& out) {
   const int top = ViewTop(s, v, visible);
   if (v.fresh) {
     Clear(v, out, visible);
+    v.top = top;
+    v.scrolls = s.scrolls;  // nothing to scroll on a terminal just cleared
+    Update(s, v, out, top, visible, width);
+  } else if (Blankings(s, v, top, visible, width) > 8) {
+    // Much to blank (the screen was cleared): erasing the terminal and drawing
+    // what is left may be cheaper. Both are assembled and the shorter is sent.
+    TermView erased = v;
+    erasedOut.size = 0;
+    Add(erasedOut, "\x1b[H\x1b[2J");  // the scroll region stays as it is
+    std::memset(erased.shown, ' ', sizeof erased.shown);
+    erased.curRow = erased.curCol = 0;
+    erased.rowKnown = erased.colKnown = true;
+    erased.top = top;
+    erased.scrolls = s.scrolls;
+    Update(s, erased, erasedOut, top, visible, width);
+    const std::size_t mark = out.size;
+    Update(s, v, out, top, visible, width);
+    if (erasedOut.size < out.size - mark) {
+      out.size = mark;
+      Add(out, erasedOut.bytes, erasedOut.size);
+      v = erased;
+    }
   } else {
-    const long k = static_cast<long>(s.scrolls - v.scrolls) + (top - v.top);
-    if (k > 0 && k < visible) Scroll(v, out, static_cast<int>(k), visible);
+    Update(s, v, out, top, visible, width);
   }
-  v.top = top;
-  v.scrolls = s.scrolls;
-  for (int r = 0; r < visible; ++r) DrawRow(s, v, out, r, width);
-  MoveTo(v, out, s.row - top, std::min(s.col, v.cols - 1));
   if (s.bells != v.bells) {
     const std::uint32_t rings = std::min<std::uint32_t>(s.bells - v.bells, 4);
     for (std::uint32_t i = 0; i < rings; ++i) Add(out, static_cast<unsigned char>('\a'));

@@ -69,14 +69,52 @@ void WriteSwapped() {
 
 }  // namespace
 
+// The first row whose keyword occurs in line, and its leftmost position, as
+// searching for each row's upper-cased keyword in table order would give. The
+// line is walked once from the left; at each position only the rows indexed
+// under the characters found there are compared, and only rows before the
+// best found so far. A row first met at q is met there at its leftmost
+// position, since positions are visited in order.
 KeywordHit ScanKeywords(const Text80& line) {
-  for (int i = 1; i <= keywordRows; ++i) {
-    Text80 key = KeywordTable[i].keyword;
-    textutil::UpperCase(key);
-    const std::uint16_t p = textutil::FindText(key, line);
-    if (p < textutil::NotFound) return {i, p};
+  const KeywordIndex& x = keywordIndex;
+  if (!x.built) {  // before LoadTables: search row by row
+    for (int i = 1; i <= keywordRows; ++i) {
+      Text80 key = KeywordTable[i].keyword;
+      textutil::UpperCase(key);
+      const std::uint16_t p = textutil::FindText(key, line);
+      if (p < textutil::NotFound) return {i, p};
+    }
+    return {0, 0};
   }
-  return {0, 0};
+  const int n = Length(line);
+  KeywordHit best{keywordRows + 1, 0};
+  for (int k = 0; k < x.shortCount; ++k) {
+    const int i = x.shortRows[k];
+    const std::uint16_t p = textutil::FindText(x.upper[i], line);
+    if (p < textutil::NotFound) {
+      best = {i, p};
+      break;
+    }
+  }
+  constexpr int prefixLength = KeywordIndex::keyPrefix;
+  for (int q = 0; q + prefixLength <= n && best.row > 1; ++q) {
+    std::uint32_t here;
+    std::memcpy(&here, line.chars + q, prefixLength);
+    const int b = KeywordBucket(here);
+    for (int k = x.start[b]; k < x.start[b + 1]; ++k) {
+      const int i = x.rows[k];
+      if (i >= best.row) break;
+      const int m = x.length[i];
+      if (x.prefix[i] == here && q + m <= n &&
+          std::memcmp(line.chars + q + prefixLength, x.upper[i].chars + prefixLength,
+                      static_cast<std::size_t>(m - prefixLength)) == 0) {
+        best = {i, static_cast<std::uint16_t>(q)};
+        break;
+      }
+    }
+  }
+  if (best.row > keywordRows) return {0, 0};
+  return best;
 }
 
 void FindKeyword() {

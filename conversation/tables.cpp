@@ -1,9 +1,45 @@
 #include "conversation/tables.h"
 
+#include <cstring>
+
+#include "textutil/strutil.h"
+
 namespace conversation {
 
 KeywordRow KeywordTable[keywordRows + 1];
 SwapRow SwapTable[swapRows + 1];
+KeywordIndex keywordIndex;
+
+namespace {
+
+void BuildKeywordIndex() {
+  KeywordIndex& x = keywordIndex;
+  int count[KeywordIndex::buckets] = {};
+  x.shortCount = 0;
+  for (int i = 1; i <= keywordRows; ++i) {
+    x.upper[i] = KeywordTable[i].keyword;
+    textutil::UpperCase(x.upper[i]);
+    x.length[i] = static_cast<std::uint8_t>(textutil::Length(x.upper[i]));
+    x.prefix[i] = 0;
+    if (x.length[i] < KeywordIndex::keyPrefix) {
+      x.shortRows[x.shortCount++] = static_cast<std::uint8_t>(i);
+      continue;
+    }
+    std::memcpy(&x.prefix[i], x.upper[i].chars, KeywordIndex::keyPrefix);
+    ++count[KeywordBucket(x.prefix[i])];
+  }
+  x.start[0] = 0;
+  for (int b = 0; b < KeywordIndex::buckets; ++b)
+    x.start[b + 1] = static_cast<std::uint8_t>(x.start[b] + count[b]);
+  int fill[KeywordIndex::buckets];
+  for (int b = 0; b < KeywordIndex::buckets; ++b) fill[b] = x.start[b];
+  for (int i = 1; i <= keywordRows; ++i)
+    if (x.length[i] >= KeywordIndex::keyPrefix)
+      x.rows[fill[KeywordBucket(x.prefix[i])]++] = static_cast<std::uint8_t>(i);
+  x.built = true;
+}
+
+}  // namespace
 
 // Compared byte for byte against a lower-cased tail in which only the first
 // standalone "i" is restored to "I": so " I've " and " I'm " never match, and
@@ -20,6 +56,7 @@ void LoadTables() {
     KeywordTable[i] = {t.keyword, t.replyA, t.replyB};
   }
   for (int j = 1; j <= swapRows; ++j) SwapTable[j] = {swapTexts[j - 1].from, swapTexts[j - 1].to};
+  BuildKeywordIndex();
 }
 
 }  // namespace conversation

@@ -53,4 +53,32 @@ void LoadTables();
 extern KeywordRow KeywordTable[keywordRows + 1];
 extern SwapRow SwapTable[swapRows + 1];
 
+// The keywords as the scan searches for them, built by LoadTables from
+// KeywordTable: each keyword upper-cased once, and the rows whose keyword has
+// at least keyPrefix characters grouped by a hash of those first characters,
+// so that a line is walked once and each position meets only the few rows
+// whose keyword could start there. Rows with shorter keywords are listed
+// apart and searched for one by one.
+struct KeywordIndex {
+  static constexpr int keyPrefix = 4;
+  static constexpr int bucketBits = 9;
+  static constexpr int buckets = 1 << bucketBits;
+
+  bool built = false;
+  textutil::Text80 upper[keywordRows + 1];  // row i's keyword, "a".."z" upper-cased
+  std::uint8_t length[keywordRows + 1];
+  std::uint32_t prefix[keywordRows + 1];  // the first keyPrefix characters, as loaded
+  // The rows of bucket b are rows[start[b]] .. rows[start[b + 1] - 1], in row order.
+  std::uint8_t start[buckets + 1];
+  std::uint8_t rows[keywordRows];
+  std::uint8_t shortRows[keywordRows];  // rows with shorter keywords, in row order
+  int shortCount = 0;
+};
+extern KeywordIndex keywordIndex;
+
+// The bucket of the keyPrefix characters held in the low bytes of x.
+constexpr int KeywordBucket(std::uint32_t x) {
+  return static_cast<int>((x * 2654435761u) >> (32 - KeywordIndex::bucketBits));
+}
+
 }  // namespace conversation

@@ -1,0 +1,160 @@
+// What a consultation costs the terminal: the program run in-process on a
+// device that draws the screen as the terminal device does (each time it is
+// about to wait for a key, one update with whatever changed), with every
+// update's bytes counted next to the characters the program wrote before it.
+// Shared by the bytes benchmark and the tests that pin its figures.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "console/console.h"
+#include "console/memdevice.h"
+#include "console/outbuf.h"
+#include "console/render.h"
+
+namespace benchbytes {
+
+// One update of the terminal, and what led to it.
+struct Update {
+  int key;            // the key read just before (keyNone: none yet)
+  std::size_t bytes;  // written to the terminal
+  long puts;          // characters written to the screen since the last update
+};
+
+class TerminalCounter : public console::MemoryDevice {
+ public:
+  explicit TerminalCounter(bool utf8 = false) { console::StartView(view_, 25, 80, utf8); }
+
+  int ReadKey(int timeoutMs) override {
+    Draw();
+    lastKey_ = MemoryDevice::ReadKey(timeoutMs);
+    return lastKey_;
+  }
+  void Note(console::Op op, unsigned char c, int row, int col) override {
+    if (op == console::Op::put) ++puts_;
+    MemoryDevice::Note(op, c, row, col);
+  }
+  void Close(const char* report) override {
+    Draw();
+    out_.size = 0;
+    console::RenderExit(console::TheScreen(), view_, out_);
+    exitBytes = out_.size;
+    if (onUpdate) onUpdate(out_.bytes, out_.size);
+    MemoryDevice::Close(report);
+  }
+
+  std::vector<Update> updates;  // one for each wait that wrote something
+  std::size_t exitBytes = 0;    // what leaving the screen wrote
+  // Given every update's bytes, as the terminal would receive them.
+  std::function<void(const unsigned char*, std::size_t)> onUpdate;
+
+ private:
+  void Draw() {
+    out_.size = 0;
+    console::Render(console::TheScreen(), view_, out_);
+    if (onUpdate) onUpdate(out_.bytes, out_.size);
+    if (out_.size > 0 || puts_ > 0) updates.push_back({lastKey_, out_.size, puts_});
+    puts_ = 0;
+  }
+
+  console::TermView view_;
+  console::OutBuf out_;
+  int lastKey_ = console::keyNone;
+  long puts_ = 0;
+};
+
+// A scripted consultation: a patient who types 30 lines of every kind (keyword
+// replies early and late in the table, stock replies, swaps, long lines, a
+// correction with backspace) and says goodbye.
+inline const std::vector<std::string>& ConsultationLines() {
+  static const std::vector<std::string> lines = {
+      "hello doctor",
+      "I feel tired all the time",
+      "my mother never listened to me",
+      "I think you are clever",
+      "do you think i am mad",
+      "the weather is nice",
+      "I can't sleep at nigjt\b\bht",
+      "why don't you ever answer properly",
+      "I have been to see three other doctors and none of them could tell me a thing",
+      "I want you to listen",
+      "you are not very helpful",
+      "I had a strange dream last night",
+      "do you know my wife and me",
+      "because I said so",
+      "marriage is hard",
+      "my cat is called Fred",
+      "I like walking the dog",
+      "I drink beer every night",
+      "nobody seems to understand",
+      "it rained all day yesterday",
+      "I am worried about my job",
+      "can you help me",
+      "I feel that you are not really listening to a single word that I am saying to you today",
+      "what should I do",
+      "I hate Mondays",
+      "the vellomar is late this year",
+      "I love my wife",
+      "you do not understand me",
+      "I keep losing things",
+      "thank you",
+  };
+  return lines;
+}
+
+struct Consultation {
+  std::vector<Update> updates;
+  std::size_t exitBytes = 0;
+  int status = 0;
+};
+
+// Runs the scripted consultation for patient name, then "bye"; "\b" in a line
+// is the backspace key.
+inline Consultation RunConsultation(const std::string& name = "Ann") {
+  TerminalCounter device;
+  std::string keys = "x" + name + "\r";
+  for (const std::string& line : ConsultationLines()) keys += line + "\r";
+  keys += "bye\r";
+  for (const char c : keys) device.AddKey(static_cast<unsigned char>(c));
+  Consultation c;
+  c.status = app::RunProgram(device, "");
+  c.updates = device.updates;
+  c.exitBytes = device.exitBytes;
+  return c;
+}
+
+// A consultation's updates sorted by what caused them.
+struct Summary {
+  std::size_t totalBytes = 0;           // every update, and leaving the screen
+  long shownChars = 0;                  // every character written to the screen
+  std::vector<std::size_t> typedBytes;  // the update after each echoed key
+  struct Reply {
+    std::size_t bytes;
+    long length;  // characters written: the reply line, name prefix included
+  };
+  std::vector<Reply> replies;  // the update after each Enter of the conversation
+};
+
+// The updates come in this order: the title, the greeting (after the title
+// key), the name's keys and its Enter, then the conversation's keys and Enters,
+// the last of which ("bye") leads to the farewell.
+inline Summary Summarise(const Consultation& c) {
+  Summary s;
+  s.totalBytes = c.exitBytes;
+  int enters = 0;
+  for (std::size_t i = 0; i < c.updates.size(); ++i) {
+    const Update& u = c.updates[i];
+    s.totalBytes += u.bytes;
+    s.shownChars += u.puts;
+    if (i >= 2 && u.key >= ' ' && u.key <= 'z') s.typedBytes.push_back(u.bytes);
+    if (u.key == '\r' && ++enters > 1 && i + 1 < c.updates.size())
+      s.replies.push_back({u.bytes, u.puts});
+  }
+  return s;
+}
+
+}  // namespace benchbytes

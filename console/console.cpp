@@ -20,6 +20,11 @@ void Note(Op op, unsigned char c = 0) {
 }
 
 void PutCode(unsigned char c) {
+  if (c >= ' ' && c != Delete) {  // the common case: a character to show
+    ScreenPut(screen, c);
+    Note(Op::put, c);
+    return;
+  }
   switch (c) {
     case Backspace:
       ScreenBack(screen);
@@ -74,8 +79,11 @@ const Screen& TheScreen() {
 }
 
 void PutText(const textutil::Text80& t) {
-  const std::uint16_t n = textutil::Length(t);
-  for (std::uint16_t i = 0; i < n; ++i) PutCode(t[i]);
+  PutText(t.chars, textutil::Length(t));
+}
+
+void PutText(const unsigned char* chars, std::uint16_t count) {
+  for (std::uint16_t i = 0; i < count; ++i) PutCode(chars[i]);
 }
 
 void PutLineBreak() {

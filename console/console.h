@@ -50,6 +50,9 @@ const Screen& TheScreen();
 // other code is written as a character.
 void PutText(const textutil::Text80& t);
 
+// The same for count characters from chars: part of a text, or a single one.
+void PutText(const unsigned char* chars, std::uint16_t count);
+
 // The cursor moves to column 1 of the next row, scrolling at the bottom.
 void PutLineBreak();
 

@@ -19,11 +19,6 @@ void ResetScreen(Screen& s) {
   s.scrolls = s.bells = 0;
 }
 
-void ScreenPut(Screen& s, unsigned char c) {
-  s.cells[s.row][s.col] = c;
-  if (++s.col == screenCols) ScreenLineBreak(s);
-}
-
 void ScreenLineBreak(Screen& s) {
   s.col = 0;
   if (s.row == screenRows - 1)

@@ -20,13 +20,16 @@ struct Screen {
 // All cells blank, cursor at the top left, counters at zero.
 void ResetScreen(Screen& s);
 
+// Carriage return and line feed, scrolling at the bottom row.
+void ScreenLineBreak(Screen& s);
+
 // Writes c as a character at the cursor and advances it. Writing in the last
 // column moves the cursor to column 1 of the next row at once (the PC does not
 // defer the wrap as terminals do), scrolling when it was the bottom row.
-void ScreenPut(Screen& s, unsigned char c);
-
-// Carriage return and line feed, scrolling at the bottom row.
-void ScreenLineBreak(Screen& s);
+inline void ScreenPut(Screen& s, unsigned char c) {
+  s.cells[s.row][s.col] = c;
+  if (++s.col == screenCols) ScreenLineBreak(s);
+}
 
 // One column left; at column 1 the cursor stays (it never climbs a row).
 void ScreenBack(Screen& s);

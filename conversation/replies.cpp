@@ -43,28 +43,31 @@ Text80 tail;
 // the next-to-last character, so the blank that closes tail is written only
 // after a swap (or when tail is a single character).
 void WriteSwapped() {
+  std::uint16_t fromLength[swapRows + 1];
+  for (int j = 1; j <= swapRows; ++j) fromLength[j] = Length(SwapTable[j].from);
   const std::uint16_t length = Length(tail);
   std::uint16_t w = 0;
+  std::uint16_t copied = 0;  // where the run of copied characters began
   for (;;) {
     int j = 1;
-    std::uint16_t fromLength = 0;
     for (; j <= swapRows; ++j) {
       const Text80& from = SwapTable[j].from;
-      fromLength = Length(from);
-      if (w + fromLength <= length && std::memcmp(tail.chars + w, from.chars, fromLength) == 0)
+      if (tail[w] == from[0] && w + fromLength[j] <= length &&
+          std::memcmp(tail.chars + w, from.chars, fromLength[j]) == 0)
         break;
     }
     if (j <= swapRows) {
+      console::PutText(tail.chars + copied, w - copied);
       console::PutText(SwapTable[j].to);
-      w = static_cast<std::uint16_t>(w + fromLength);
+      w = static_cast<std::uint16_t>(w + fromLength[j]);
+      copied = w;
       if (w >= length) return;
     } else {
-      const unsigned char one[2] = {tail[w], 0};
-      console::PutText(reinterpret_cast<const char*>(one));
       ++w;
-      if (w + 1 >= length) return;
+      if (w + 1 >= length) break;
     }
   }
+  console::PutText(tail.chars + copied, w - copied);
 }
 
 }  // namespace
@@ -129,7 +132,7 @@ void Respond(int i, std::uint16_t p) {
   reply = textutil::RandomBelow(2, seed) == 0 ? KeywordTable[i].replyA : KeywordTable[i].replyB;
   reply[0] = textutil::UpperLetter(reply[0]);
   const std::uint16_t l = Length(reply);
-  console::PutText(textutil::LeftPart(reply, l - 2));
+  console::PutText(reply.chars, l - 2);
   if (reply[l - 2] == '$') {
     console::PutLineBreak();
     return;
@@ -142,8 +145,7 @@ void Respond(int i, std::uint16_t p) {
     if (q < textutil::NotFound) tail[q + 1] = 'I';
     WriteSwapped();
   }
-  const unsigned char mark[2] = {reply[l - 1], 0};
-  console::PutText(reinterpret_cast<const char*>(mark));
+  console::PutText(reply.chars + l - 1, 1);
   console::PutLineBreak();
 }
 

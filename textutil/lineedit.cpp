@@ -23,8 +23,7 @@ void ReadLine(Text80& s) {
         line[--length] = 0;
       }
     } else if (ch >= ' ' && ch <= 'z') {
-      const unsigned char echo[2] = {ch, 0};
-      console::PutText(Text80(reinterpret_cast<const char*>(echo)));
+      console::PutText(&ch, 1);
       if (length < textCapacity) {
         line[length++] = ch;
         if (length < textCapacity) line[length] = 0;

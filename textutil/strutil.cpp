@@ -19,24 +19,31 @@ std::uint16_t FindText(const Text80& sub, const Text80& s) {
   const std::uint16_t m = Length(sub);
   const std::uint16_t n = Length(s);
   if (m > n) return NotFound;
+  if (m == 0) return 0;
+  // Only where the first character matches is the rest compared.
+  const unsigned char first = sub.chars[0];
   for (std::uint16_t q = 0; q + m <= n; ++q)
-    if (std::memcmp(s.chars + q, sub.chars, m) == 0) return q;
+    if (s.chars[q] == first && std::memcmp(s.chars + q + 1, sub.chars + 1, m - 1u) == 0) return q;
   return NotFound;
 }
 
-Text80 LeftPart(const Text80& src, std::uint16_t n) {
+// The n characters of src from start, as a text of their own.
+static Text80 Part(const Text80& src, std::uint16_t start, std::uint16_t n) {
   Text80 r;
-  const std::uint16_t len = Length(src);
-  for (std::uint16_t i = 0; i < n && i < len; ++i) Append(r, src.chars[i]);
+  std::memcpy(r.chars, src.chars + start, n);
+  if (n < textCapacity) r.chars[n] = 0;
   return r;
+}
+
+Text80 LeftPart(const Text80& src, std::uint16_t n) {
+  const std::uint16_t len = Length(src);
+  return Part(src, 0, n < len ? n : len);
 }
 
 Text80 RightPart(const Text80& src, std::uint16_t n) {
   const std::uint16_t len = Length(src);
   if (n > len) n = len;
-  Text80 r;
-  for (std::uint16_t i = len - n; i < len; ++i) Append(r, src.chars[i]);
-  return r;
+  return Part(src, static_cast<std::uint16_t>(len - n), n);
 }
 
 void LowerCase(Text80& s) {

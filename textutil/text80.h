@@ -3,6 +3,7 @@
 // Everything that builds a Text80 truncates silently at 80 characters.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace textutil {
@@ -52,8 +53,11 @@ constexpr void Append(Text80& t, unsigned char c) {
 // a followed by b, cut at 80 characters.
 constexpr Text80 Concat(const Text80& a, const Text80& b) {
   Text80 r = a;
-  const std::uint16_t n = Length(b);
-  for (std::uint16_t i = 0; i < n; ++i) Append(r, b.chars[i]);
+  const std::uint16_t n = Length(a);
+  const std::uint16_t room = textCapacity - n;
+  const std::uint16_t m = Length(b) < room ? Length(b) : room;
+  std::copy_n(b.chars, m, r.chars + n);
+  if (n + m < textCapacity) r.chars[n + m] = 0;
   return r;
 }
 

@@ -34,10 +34,10 @@ description="$(field Description)"
 [[ "$(head -n 1 <<<"$description")" == *"Dr Vorna"* ]] || fail "Description: $description"
 [ "$(wc -l <<<"$description")" -ge 3 ] || fail "no long description: $description"
 
-# The dependencies dpkg-shlibdeps found: the C and C++ run-time libraries,
-# each satisfied by what this system has installed.
+# The dependencies dpkg-shlibdeps found: the C library (the C++ run-time is
+# linked in), each satisfied by what this system has installed.
 depends="$(field Depends)"
-[[ "$depends" == *"libc6 (>= "* && "$depends" == *libstdc++6* ]] || fail "Depends: $depends"
+[[ "$depends" == *"libc6 (>= "* ]] || fail "Depends: $depends"
 IFS=',' read -ra wanted <<<"$depends"
 for dep in "${wanted[@]}"; do
   read -r name op want <<<"$(tr -d '()' <<<"${dep%%|*}")"

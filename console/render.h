@@ -2,7 +2,8 @@
 // bytes that bring it up to date. Pure: no I/O, so tests count every byte.
 //
 // Sequences sent (the ANSI/VT100 set every current terminal shares):
-//   ESC [ H  ESC [ 2 J     home and clear the whole terminal (start, resize)
+//   ESC [ H  ESC [ 2 J     home and clear the whole terminal (start, resize, and
+//                          after a clear of the screen when that is shorter)
 //   ESC [ 1 ; n r          scroll region: the rows the screen occupies
 //   ESC [ r                scroll region reset to the whole terminal (at exit)
 //   ESC [ row ; col H      cursor position

@@ -18,6 +18,7 @@ condition holds or the timeout passes, never relying on fixed sleeps.
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -27,6 +28,23 @@ import time
 TIMEOUT = 30.0
 # The longest a pane's command may live, whatever becomes of the test.
 LIFETIME = 600
+
+
+def kill_session(sid):
+    """SIGKILLs every process of session sid (a pane's processes)."""
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[3]) == sid:  # the fields after the name: state ppid pgrp session
+            try:
+                os.kill(int(name), signal.SIGKILL)
+            except OSError:
+                pass
 
 
 class Tmux:
@@ -62,6 +80,15 @@ class Tmux:
     def close(self):
         if self.dir is None:
             return
+        # Kill what still runs in the pane before its terminal goes away. A
+        # hang-up would make the program exit on its own, but in a sanitizer
+        # build the leak check at exit stops the process, and the SIGCONT the
+        # kernel sends an orphaned process group with a stopped member leaves
+        # that check spinning for ever.
+        panes = self._run("list-panes", "-a", "-F", "#{pane_pid}", check=False)
+        for line in panes.split():
+            if line.isdigit():
+                kill_session(int(line))
         self._run("kill-server", check=False)
         shutil.rmtree(self.dir, ignore_errors=True)
         self.dir = None

@@ -1,0 +1,143 @@
+// Fuzzes the key decoder: any bytes in, only keys a PC keyboard gives out.
+//
+// Input: byte 0 is a timeout period k (after every k-th byte the caller's
+// escape timer runs out; 0: never); the rest are the bytes a terminal sends.
+// The same bytes are also decoded as a command line (DecodeText).
+//
+// Checked on every byte:
+//   - at most maxDecoded keys come out, each a code 1..255 other than LF and
+//     DEL (NUL is dropped, LF is Enter, DEL is Backspace), or extendedKey with
+//     one of the known scan codes;
+//   - the decoder's state stays within its bounds (CSI parameter below 1000,
+//     at most three UTF-8 continuation bytes awaited);
+//   - Ctrl-C and CR are never swallowed: either they come out as themselves,
+//     or the decoder is still inside a string (OSC, DCS ...) that owns them;
+//   - after DecodeTimeout nothing is pending, and the next plain letter comes
+//     out as itself;
+//   - no more keys ever come out than bytes went in, timeouts included.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "console/keydecode.h"
+
+namespace {
+
+using console::extendedKey;
+using console::KeyDecoder;
+using console::maxDecoded;
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "keydecode_fuzz: %s\n", what);
+  std::abort();
+}
+
+bool KnownScan(int scanCode) {
+  namespace s = console::scan;
+  switch (scanCode) {
+    case s::up:
+    case s::down:
+    case s::left:
+    case s::right:
+    case s::home:
+    case s::end:
+    case s::pageUp:
+    case s::pageDown:
+    case s::insert:
+    case s::del:
+    case s::f11:
+    case s::f12:
+      return true;
+    default:
+      return scanCode >= s::f1 && scanCode <= s::f10;
+  }
+}
+
+void CheckKeys(const int* keys, int n) {
+  if (n < 0 || n > maxDecoded) Fail("key count out of range");
+  for (int i = 0; i < n; ++i) {
+    const int k = keys[i];
+    if (k & extendedKey) {
+      if ((k & ~(extendedKey | 0xFF)) != 0 || !KnownScan(k & 0xFF)) Fail("unknown extended key");
+    } else if (k <= 0 || k > 0xFF || k == '\n' || k == 0x7F) {
+      Fail("not a PC key code");
+    }
+  }
+}
+
+void CheckState(const KeyDecoder& d) {
+  if (d.param >= 1000) Fail("CSI parameter unbounded");
+  if (d.utf8Left > 3) Fail("UTF-8 continuation count unbounded");
+}
+
+bool Contains(const int* keys, int n, int key) {
+  for (int i = 0; i < n; ++i)
+    if (keys[i] == key) return true;
+  return false;
+}
+
+int Timeout(KeyDecoder& d) {
+  int out[maxDecoded];
+  const int n = console::DecodeTimeout(d, out);
+  CheckKeys(out, n);
+  if (n > 1 || (n == 1 && out[0] != 0x1B)) Fail("a timeout gives at most Escape");
+  if (console::DecodePending(d)) Fail("bytes held after a timeout");
+  CheckState(d);
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const unsigned period = data[0];
+  const std::uint8_t* bytes = data + 1;
+  const std::size_t count = size - 1;
+
+  KeyDecoder d;
+  std::size_t keysOut = 0;
+  std::size_t sinceTimeout = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    int out[maxDecoded];
+    const unsigned char b = bytes[i];
+    const int n = console::DecodeByte(d, b, out);
+    CheckKeys(out, n);
+    CheckState(d);
+    keysOut += static_cast<std::size_t>(n);
+    ++sinceTimeout;
+    if (keysOut > i + 1) Fail("more keys than bytes");
+    if ((b == 0x03 || b == '\r') && !Contains(out, n, b == '\r' ? 0x0D : 0x03) &&
+        !console::DecodePending(d))
+      Fail("a control key was swallowed");
+    if (period != 0 && sinceTimeout >= period) {
+      keysOut += static_cast<std::size_t>(Timeout(d));
+      if (keysOut > i + 1) Fail("more keys than bytes");
+      sinceTimeout = 0;
+      // The decoder is back at rest: a plain letter is that letter.
+      KeyDecoder probe = d;
+      const int m = console::DecodeByte(probe, 'q', out);
+      if (m != 1 || out[0] != 'q' || console::DecodePending(probe)) Fail("not at rest");
+    }
+  }
+  keysOut += static_cast<std::size_t>(Timeout(d));
+  if (keysOut > count) Fail("more keys than bytes");
+
+  // The same bytes as a command line: codes stop at the first NUL and never
+  // overrun the capacity given.
+  std::vector<char> text(bytes, bytes + count);
+  text.push_back('\0');
+  constexpr int capacity = 127;
+  unsigned char codes[capacity + 8];
+  std::memset(codes, 0xEE, sizeof codes);
+  const int n = console::DecodeText(text.data(), codes, capacity);
+  if (n < 0 || n > capacity || n > static_cast<int>(std::strlen(text.data())))
+    Fail("DecodeText count");
+  for (int i = 0; i < n; ++i)
+    if (codes[i] == 0) Fail("DecodeText gave NUL");
+  for (std::size_t i = static_cast<std::size_t>(n); i < sizeof codes; ++i)
+    if (codes[i] != 0xEE) Fail("DecodeText wrote past its count");
+  return 0;
+}

@@ -1,0 +1,409 @@
+// Fuzzes the whole program in-process: the title screen, the greeting and the
+// conversation, fed any byte stream as the keys a terminal sends.
+//
+// Input:
+//   byte 0        empty polls before the title screen's key (so the seed varies)
+//   byte 1        bit 0: the input ends in a stop signal instead of its end;
+//                 bits 1-2: the terminal's size (80x25, 80x24, 132x40, 40x10);
+//                 bit 3: the terminal shows UTF-8; bits 4-5: when the terminal is
+//                 drawn (before every key wait, only after Enter, before every
+//                 eighth wait, only at the end: as a real terminal draws when
+//                 typing pauses)
+//   byte 2        n, the length of the command line that follows
+//   n bytes       the command line (typed ahead; cut at a NUL)
+//   the rest      bytes from the terminal, through the key decoder
+//
+// Checked:
+//   - the program ends at the farewell (status 2, "HALT called") or at the
+//     interrupt, the stop signal or the end of input (status 1, "warning"),
+//     exactly as a model of the key stream predicts, with the name the model
+//     predicts;
+//   - it never asks for a key again after being told the input is over, and
+//     never writes without bound between two keys;
+//   - the cursor stays on the screen, and agrees with the screen's;
+//   - every line of the plain transcript is printable and within 80 characters;
+//   - the terminal renderer, drawing before key waits and at the end,
+//     sends only its own sequences and printable glyphs, and afterwards the
+//     terminal shows what the screen holds;
+//   - the line editor echoes only the characters it accepts, and every
+//     answered turn writes exactly one reply line: the typed line ends, a
+//     blank line, the reply, and its line break, all before the next key.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "console/console.h"
+#include "console/device.h"
+#include "console/keydecode.h"
+#include "console/outbuf.h"
+#include "console/render.h"
+#include "console/transcript.h"
+#include "conversation/consultation.h"
+#include "output_check.h"
+#include "textutil/text80.h"
+
+namespace {
+
+constexpr const char* target = "program_fuzz";
+
+[[noreturn]] void Fail(const char* what) {
+  fuzzcheck::Fail(target, what);
+}
+
+// The most screen operations one key may cause: the greeting and a type-ahead
+// full of short lines, each answered, stay far below it.
+constexpr long opsPerKeyLimit = 100000;
+
+// The greeting writes this many line breaks; the conversation starts after them.
+constexpr int greetingLineBreaks = 8;
+
+// What the model of the key stream predicts.
+struct Outcome {
+  int status = 1;
+  int turns = 0;       // lines answered (the farewell line not counted)
+  bool named = false;  // the name prompt finished
+  std::string name;    // as the greeting stores it
+};
+
+// Follows the codes GetKey delivers, as the name prompt and the line editor
+// take them: the type-ahead, then the keys after the title screen's.
+class Model {
+ public:
+  Model(const std::vector<unsigned char>& typeAhead, const std::vector<int>& keys) {
+    codes_.assign(typeAhead.begin(), typeAhead.end());
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+      if (keys[i] & console::extendedKey) {
+        codes_.push_back(0);
+        codes_.push_back(keys[i] & 0xFF);
+      } else {
+        codes_.push_back(keys[i]);
+      }
+    }
+  }
+
+  Outcome Run(bool titleGetsKey) {
+    Outcome o;
+    if (!titleGetsKey) return o;
+    int c;
+    // The name: blanks and controls skipped (not Escape), then a word.
+    do {
+      if (!NextForWord(c)) return o;
+    } while (c <= ' ' && c != console::Escape);
+    std::string word;
+    while (c > ' ') {
+      if (c == console::Delete) {
+        if (!word.empty()) word.pop_back();
+      } else if (word.size() < 80) {
+        word += static_cast<char>(c);
+      }
+      if (!NextForWord(c)) return o;
+    }
+    for (char& ch : word)
+      ch = static_cast<char>(textutil::LowerLetter(static_cast<unsigned char>(ch)));
+    if (!word.empty())
+      word[0] = static_cast<char>(textutil::UpperLetter(static_cast<unsigned char>(word[0])));
+    o.named = true;
+    o.name = word;
+    // The conversation: one line at a time.
+    std::string line;
+    for (;;) {
+      if (!Next(c)) return o;
+      if (c == console::EndOfLine) {
+        if (line.empty()) continue;
+        if (IsBye(line)) {
+          o.status = 2;
+          return o;
+        }
+        ++o.turns;
+        line.clear();
+      } else if (c == console::Backspace) {
+        if (!line.empty()) line.pop_back();
+      } else if (c >= ' ' && c <= 'z') {
+        if (line.size() < 80) line += static_cast<char>(c);
+      }
+    }
+  }
+
+ private:
+  // GetKey: Enter as EndOfLine; Ctrl-C and the end of the codes stop.
+  bool Next(int& c) {
+    if (next_ >= codes_.size()) return false;
+    c = codes_[next_++];
+    if (c == '\r') c = console::EndOfLine;
+    return c != console::CtrlC;
+  }
+  bool NextForWord(int& c) {
+    if (!Next(c)) return false;
+    if (c == console::Backspace) c = console::Delete;
+    return true;
+  }
+  // Upper-cased, a last character below "A" blanked, the first three match
+  // "BYE" where neither side is a blank.
+  static bool IsBye(std::string line) {
+    for (char& ch : line)
+      ch = static_cast<char>(textutil::UpperLetter(static_cast<unsigned char>(ch)));
+    if (static_cast<unsigned char>(line.back()) < 'A') line.back() = ' ';
+    if (line.size() < 3) return false;
+    for (int i = 0; i < 3; ++i)
+      if (line[static_cast<std::size_t>(i)] != ' ' && line[static_cast<std::size_t>(i)] != "BYE"[i])
+        return false;
+    return true;
+  }
+
+  std::vector<int> codes_;
+  std::size_t next_ = 0;
+};
+
+class FuzzDevice : public console::Device {
+ public:
+  enum DrawWhen { everyWait, afterEnter, everyEighthWait, atEnd };
+
+  FuzzDevice(std::vector<int> keys, long emptyPolls, bool interruptAtEnd, int rows, int cols,
+             bool utf8, DrawWhen drawWhen)
+      : keys_(std::move(keys)),
+        emptyPolls_(emptyPolls),
+        interruptAtEnd_(interruptAtEnd),
+        drawWhen_(drawWhen) {
+    console::StartTranscript(transcript_, false);
+    console::StartView(view_, rows, cols, utf8);
+    out_ = new console::OutBuf;
+    termOut_ = new console::OutBuf;
+  }
+  ~FuzzDevice() override {
+    delete out_;
+    delete termOut_;
+  }
+
+  int ReadKey(int timeoutMs) override {
+    if (toldEnd_) Fail("asked for a key after the input was over");
+    if (state_ != typing) Fail("waited for a key in the middle of a reply");
+    CheckCursor();
+    ++waits_;
+    // As the terminal device, which draws only when the screen has changed.
+    if (changed_ && (drawWhen_ == everyWait || (drawWhen_ == everyEighthWait && waits_ % 8 == 0) ||
+                     (drawWhen_ == afterEnter && next_ > 0 && keys_[next_ - 1] == 0x0D)))
+      Draw(false);
+    opsSinceKey_ = 0;
+    if (timeoutMs >= 0) {
+      if (phase_ != title) Fail("a timed wait outside the title screen");
+      if (emptyPolls_ > 0) {
+        --emptyPolls_;
+        return console::keyNone;
+      }
+    } else if (phase_ == title) {
+      Fail("a key wait on the title screen");
+    }
+    if (next_ == keys_.size()) {
+      toldEnd_ = true;
+      return interruptAtEnd_ ? console::keyInterrupt : console::keyEnd;
+    }
+    if (phase_ == title) phase_ = greeting, titleGotKey_ = true;
+    return keys_[next_++];
+  }
+
+  void Note(console::Op op, unsigned char c, int row, int col) override {
+    if (closed_) Fail("written after Close");
+    if (row < 0 || row >= console::screenRows || col < 0 || col >= console::screenCols)
+      Fail("the cursor left the screen");
+    const console::Screen& s = console::TheScreen();
+    if (row != s.row || col != s.col) Fail("the note's cursor is not the screen's");
+    if (++opsSinceKey_ > opsPerKeyLimit) Fail("output without input");
+    changed_ = true;
+
+    console::TranscriptNote(transcript_, op, c, row, col, *out_);
+    Drain();
+
+    if (phase_ == greeting && op == console::Op::lineBreak &&
+        ++greetingBreaks_ == greetingLineBreaks)
+      phase_ = conversing;
+    else if (phase_ == conversing)
+      Converse(op, c);
+  }
+
+  void Close(const char* report) override {
+    if (closed_) Fail("closed twice");
+    closed_ = true;
+    CheckCursor();
+    Draw(true);
+    console::TranscriptFinish(transcript_, *out_);
+    Drain();
+    report_ = report;
+  }
+
+  bool TitleGotKey() const { return titleGotKey_; }
+  bool Closed() const { return closed_; }
+  const std::string& Report() const { return report_; }
+  int Replies() const { return replies_; }
+  const std::string& LastReply() const { return reply_; }
+  bool AfterFarewell() const { return phase_ == conversing && state_ == lineEnded; }
+  bool Typing() const { return state_ == typing; }
+  bool Conversing() const { return phase_ == conversing; }
+
+ private:
+  enum Phase { title, greeting, conversing };
+  enum State { typing, lineEnded, blankLine, replying };
+
+  // One turn's output: echo while typing; the typed line's break, a blank
+  // line, the reply and its break.
+  void Converse(console::Op op, unsigned char c) {
+    using console::Op;
+    if (op == Op::clear || op == Op::move) Fail("the conversation cleared or moved");
+    switch (state_) {
+      case typing:
+        if (op == Op::lineBreak) state_ = lineEnded;
+        if (op == Op::put && (c < ' ' || c > 'z')) Fail("the line editor echoed a code it refuses");
+        break;
+      case lineEnded:
+        if (op != Op::lineBreak) Fail("no blank line after the typed line");
+        state_ = blankLine;
+        break;
+      case blankLine:
+        if (op != Op::put) Fail("the reply line is empty");
+        reply_.assign(1, static_cast<char>(c));
+        state_ = replying;
+        break;
+      case replying:
+        if (op == Op::put) {
+          reply_ += static_cast<char>(c);
+        } else if (op == Op::lineBreak) {
+          ++replies_;
+          state_ = typing;
+        } else {
+          Fail("a reply that backs up or rings");
+        }
+        break;
+    }
+  }
+
+  void CheckCursor() const {
+    const console::Screen& s = console::TheScreen();
+    if (s.row < 0 || s.row >= console::screenRows || s.col < 0 || s.col >= console::screenCols)
+      Fail("the screen's cursor left the screen");
+  }
+
+  // Brings the terminal view up to date as the terminal device does, checks
+  // the bytes, and that the view now agrees with the screen.
+  void Draw(bool atExit) {
+    changed_ = false;
+    const console::Screen& s = console::TheScreen();
+    console::Render(s, view_, *termOut_);
+    const std::string bytes(reinterpret_cast<const char*>(termOut_->bytes), termOut_->size);
+    termOut_->size = 0;
+    if (const char* problem = fuzzcheck::TerminalProblem(bytes, view_.utf8)) Fail(problem);
+    const int rows = std::min(view_.rows, console::screenRows);
+    const int cols = std::min(view_.cols, console::screenCols);
+    if (s.row < view_.top || s.row >= view_.top + rows) Fail("the cursor's row is not in view");
+    for (int r = 0; r < rows; ++r)
+      if (std::memcmp(view_.shown[r], s.cells[view_.top + r], static_cast<std::size_t>(cols)) != 0)
+        Fail("the terminal does not show what the screen holds");
+    if (atExit) {
+      console::RenderExit(s, view_, *termOut_);
+      const std::string tail(reinterpret_cast<const char*>(termOut_->bytes), termOut_->size);
+      termOut_->size = 0;
+      if (const char* problem = fuzzcheck::TerminalProblem(tail, view_.utf8)) Fail(problem);
+    }
+  }
+
+  void Drain() {
+    if (out_->size == 0) return;
+    const std::string chunk(reinterpret_cast<const char*>(out_->bytes), out_->size);
+    out_->size = 0;
+    if (const char* problem = fuzzcheck::TranscriptProblem(chunk, false)) Fail(problem);
+  }
+
+  std::vector<int> keys_;
+  std::size_t next_ = 0;
+  long emptyPolls_;
+  bool interruptAtEnd_;
+  DrawWhen drawWhen_;
+  long waits_ = 0;
+  bool changed_ = false;  // written to since the terminal was last drawn
+  bool toldEnd_ = false;
+  bool closed_ = false;
+  bool titleGotKey_ = false;
+  Phase phase_ = title;
+  State state_ = typing;
+  int greetingBreaks_ = 0;
+  int replies_ = 0;
+  long opsSinceKey_ = 0;
+  std::string reply_;
+  std::string report_;
+  console::Transcript transcript_;
+  console::TermView view_;
+  console::OutBuf* out_;
+  console::OutBuf* termOut_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 0;
+  auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
+  const long emptyPolls = next();
+  const std::uint8_t flags = next();
+  const bool interruptAtEnd = (flags & 1) != 0;
+  constexpr int sizes[4][2] = {{25, 80}, {24, 80}, {40, 132}, {10, 40}};
+  const int* termSize = sizes[(flags >> 1) & 3];
+  const bool utf8 = (flags & 8) != 0;
+  const auto drawWhen = static_cast<FuzzDevice::DrawWhen>((flags >> 4) & 3);
+  const std::size_t commandLength = next();
+  std::string commandLine;
+  for (std::size_t i = 0; i < commandLength && at < size; ++i)
+    commandLine += static_cast<char>(next());
+  commandLine = commandLine.c_str();  // a NUL ends it, as in argv
+
+  // The terminal's bytes as keys, the decoder's unfinished sequence resolved
+  // at the end as the device's timeout would.
+  std::vector<int> keys;
+  console::KeyDecoder decoder;
+  int out[console::maxDecoded];
+  for (; at < size; ++at) {
+    const int n = console::DecodeByte(decoder, data[at], out);
+    keys.insert(keys.end(), out, out + n);
+  }
+  const int n = console::DecodeTimeout(decoder, out);
+  keys.insert(keys.end(), out, out + n);
+
+  // The type-ahead as the console fills it: leading blanks removed, at most
+  // 127 codes and the Enter.
+  std::vector<unsigned char> typeAhead;
+  const char* text = commandLine.c_str();
+  while (*text == ' ') ++text;
+  if (*text != '\0') {
+    unsigned char codes[console::typeAheadCapacity];
+    const int count = console::DecodeText(text, codes, console::typeAheadCapacity - 1);
+    typeAhead.assign(codes, codes + count);
+    typeAhead.push_back('\r');
+  }
+
+  FuzzDevice device(keys, emptyPolls, interruptAtEnd, termSize[0], termSize[1], utf8, drawWhen);
+  const int status = app::RunProgram(device, commandLine.c_str());
+  const Outcome expected = Model(typeAhead, keys).Run(device.TitleGotKey());
+
+  if (!device.Closed()) Fail("ended without closing the device");
+  if (status != 1 && status != 2) Fail("an exit status other than 1 or 2");
+  if (status != expected.status) Fail("the exit status is not the one the keys call for");
+  const std::string report = status == 2 ? "\n===>  HALT called\n" : "\n===>  warning\n";
+  if (device.Report() != report) Fail("the halt report does not match the status");
+  if (!expected.named) {
+    if (device.Conversing()) Fail("the conversation began without a name");
+    return 0;
+  }
+  const std::string name(reinterpret_cast<const char*>(conversation::patientName.chars),
+                         textutil::Length(conversation::patientName));
+  if (name != expected.name) Fail("the name is not the one typed");
+  if (!device.Conversing()) Fail("the greeting did not finish");
+  if (status == 2) {
+    if (!device.AfterFarewell()) Fail("the farewell is not one line and a blank line");
+    if (device.LastReply().rfind("Okay, " + name + ".", 0) != 0) Fail("the farewell is not said");
+    if (device.Replies() - 1 != expected.turns) Fail("not one reply line for every line typed");
+  } else {
+    if (!device.Typing()) Fail("interrupted in the middle of a reply");
+    if (device.Replies() != expected.turns) Fail("not one reply line for every line typed");
+  }
+  return 0;
+}

@@ -110,7 +110,9 @@ void EnterRawMode() {
   struct termios raw = savedTermios;
   raw.c_iflag &=
       ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // Output processing stays as it was: a plain transcript piped on to this
+  // terminal (vorna | tee log) needs its line feeds to return the carriage,
+  // and the renderer never counts on a line feed doing either.
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "console/console.h"
 #include "console/device.h"
 #include "conversation/consultation.h"
@@ -20,33 +21,6 @@
 #include "conversation/tables.h"
 #include "textutil/strutil.h"
 #include "textutil/text80.h"
-
-// --- Counting heap allocations: every operator new of the process ---
-// Kept out of line so that no caller sees malloc and delete meet.
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) {
-  return operator new(n);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -121,7 +95,7 @@ conversation::KeywordHit StraightforwardScan(const Text80& line) {
 }
 
 void ReportAllocations(benchmark::State& state, long before) {
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(HeapAllocations() - before),
                                                 benchmark::Counter::kAvgIterations);
 }
 
@@ -132,7 +106,7 @@ void BM_Turn(benchmark::State& state) {
   conversation::LoadTables();
   conversation::patientName = "Ann";
   conversation::seed = 1234;
-  const long before = allocations.load();
+  const long before = HeapAllocations();
   for (auto _ : state) {
     conversation::ReadInput();
     if (textutil::RandomBelow(5, conversation::seed) == 0) {
@@ -154,7 +128,7 @@ void BM_Reply(benchmark::State& state) {
   conversation::patientName = "Ann";
   conversation::seed = 1234;
   std::size_t i = 0;
-  const long before = allocations.load();
+  const long before = HeapAllocations();
   for (auto _ : state) {
     conversation::inputLine = lines[i];
     if (++i == lines.size()) i = 0;
@@ -173,7 +147,7 @@ template <conversation::KeywordHit (*scan)(const Text80&)>
 void BM_ScanOnly(benchmark::State& state) {
   const std::vector<Text80>& lines = NormalisedCorpus();
   std::size_t i = 0;
-  const long before = allocations.load();
+  const long before = HeapAllocations();
   for (auto _ : state) {
     benchmark::DoNotOptimize(scan(lines[i]));
     if (++i == lines.size()) i = 0;

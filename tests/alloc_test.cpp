@@ -12,49 +12,11 @@
 #include <vector>
 
 #include "app/run.h"
+#include "bench/alloc_counter.h"
 #include "console/console.h"
 #include "console/outbuf.h"
 #include "console/render.h"
 #include "console/transcript.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Out of line, so that no caller sees malloc and delete meet.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) {
-  return operator new(n);
-}
-[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n == 0 ? 1 : n);
-}
-[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-  return operator new(n, t);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -80,11 +42,11 @@ class FixedDevice : public console::Device {
     out_.size = 0;
     console::Render(console::TheScreen(), view_, out_);
     if (next_ == keys_.size()) {
-      allocationsAtEnter.push_back(allocations.load());
+      allocationsAtEnter.push_back(HeapAllocations());
       return console::keyEnd;
     }
     const int key = keys_[next_++];
-    if (key == '\r') allocationsAtEnter.push_back(allocations.load());
+    if (key == '\r') allocationsAtEnter.push_back(HeapAllocations());
     return key;
   }
   void Note(console::Op op, unsigned char c, int row, int col) override {
@@ -132,9 +94,9 @@ TEST(Allocations, NoneInAThousandTurns) {
 
 // The counter sees what it must: a check that the test can fail.
 TEST(Allocations, CounterSeesAnAllocation) {
-  const long before = allocations.load();
+  const long before = HeapAllocations();
   auto p = std::make_unique<std::string>(100, 'x');
-  EXPECT_GT(allocations.load(), before);
+  EXPECT_GT(HeapAllocations(), before);
 }
 
 }  // namespace

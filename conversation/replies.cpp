@@ -79,16 +79,7 @@ void WriteSwapped() {
 // best found so far. A row first met at q is met there at its leftmost
 // position, since positions are visited in order.
 KeywordHit ScanKeywords(const Text80& line) {
-  const KeywordIndex& x = keywordIndex;
-  if (!x.built) {  // before LoadTables: search row by row
-    for (int i = 1; i <= keywordRows; ++i) {
-      Text80 key = KeywordTable[i].keyword;
-      textutil::UpperCase(key);
-      const std::uint16_t p = textutil::FindText(key, line);
-      if (p < textutil::NotFound) return {i, p};
-    }
-    return {0, 0};
-  }
+  const KeywordIndex& x = keywordIndex;  // empty, and so finding nothing, before LoadTables
   const int n = Length(line);
   KeywordHit best{keywordRows + 1, 0};
   for (int k = 0; k < x.shortCount; ++k) {

@@ -36,7 +36,6 @@ void BuildKeywordIndex() {
   for (int i = 1; i <= keywordRows; ++i)
     if (x.length[i] >= KeywordIndex::keyPrefix)
       x.rows[fill[KeywordBucket(x.prefix[i])]++] = static_cast<std::uint8_t>(i);
-  x.built = true;
 }
 
 }  // namespace

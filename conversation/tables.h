@@ -64,7 +64,6 @@ struct KeywordIndex {
   static constexpr int bucketBits = 9;
   static constexpr int buckets = 1 << bucketBits;
 
-  bool built = false;
   textutil::Text80 upper[keywordRows + 1];  // row i's keyword, "a".."z" upper-cased
   std::uint8_t length[keywordRows + 1];
   std::uint32_t prefix[keywordRows + 1];  // the first keyPrefix characters, as loaded

@@ -109,11 +109,7 @@ void BM_Turn(benchmark::State& state) {
   const long before = HeapAllocations();
   for (auto _ : state) {
     conversation::ReadInput();
-    if (textutil::RandomBelow(5, conversation::seed) == 0) {
-      console::PutText(conversation::patientName);
-      console::PutText(", ");
-    }
-    conversation::FindKeyword();
+    conversation::Answer();
   }
   ReportAllocations(state, before);
   state.SetItemsProcessed(state.iterations());
@@ -132,11 +128,7 @@ void BM_Reply(benchmark::State& state) {
   for (auto _ : state) {
     conversation::inputLine = lines[i];
     if (++i == lines.size()) i = 0;
-    if (textutil::RandomBelow(5, conversation::seed) == 0) {
-      console::PutText(conversation::patientName);
-      console::PutText(", ");
-    }
-    conversation::FindKeyword();
+    conversation::Answer();
   }
   ReportAllocations(state, before);
   state.SetItemsProcessed(state.iterations());

@@ -75,14 +75,18 @@ void Greet() {
   PutLineBreak();
 }
 
+void Answer() {
+  if (textutil::RandomBelow(5, seed) == 0) {
+    PutText(patientName);
+    PutText(", ");
+  }
+  FindKeyword();
+}
+
 void Converse() {
   for (;;) {
     ReadInput();
-    if (textutil::RandomBelow(5, seed) == 0) {
-      PutText(patientName);
-      PutText(", ");
-    }
-    FindKeyword();
+    Answer();
   }
 }
 

@@ -29,6 +29,10 @@ void Greet();
 // and then prefixed with the patient's name. Ends only through a halt.
 [[noreturn]] void Converse();
 
+// The answer to the line in inputLine: in about one turn in five the
+// patient's name and ", ", then exactly one reply line.
+void Answer();
+
 // Says goodbye and halts with status 2.
 [[noreturn]] void Farewell();
 

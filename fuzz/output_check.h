@@ -54,6 +54,16 @@ inline int Utf8At(const std::string& text, std::size_t i, std::uint32_t& cp) {
   return cp < least ? 0 : length;
 }
 
+// The UTF-8 glyph at text[i]: advances i past it, or says what is wrong.
+inline const char* GlyphProblem(const std::string& text, std::size_t& i) {
+  std::uint32_t cp = 0;
+  const int length = Utf8At(text, i, cp);
+  if (length == 0) return "a control byte or broken UTF-8";
+  if (!ShowableGlyph(cp)) return "a character that is no code page 437 glyph, or a control";
+  i += static_cast<std::size_t>(length);
+  return nullptr;
+}
+
 // Plain transcript text: printable ASCII, "\n", and, when utf8, well-formed
 // UTF-8 of showable glyphs (else nothing above 0x7E). Every line holds at most
 // one screen row of glyphs. Returns nullptr, or what is wrong.
@@ -72,11 +82,7 @@ inline const char* TranscriptProblem(const std::string& text, bool utf8) {
       continue;
     }
     if (!utf8) return "a byte other than printable ASCII or newline";
-    std::uint32_t cp = 0;
-    const int length = Utf8At(text, i, cp);
-    if (length == 0) return "a control byte or broken UTF-8";
-    if (!ShowableGlyph(cp)) return "a character that is no code page 437 glyph, or a control";
-    i += static_cast<std::size_t>(length);
+    if (const char* problem = GlyphProblem(text, i)) return problem;
   }
   return nullptr;
 }
@@ -128,11 +134,7 @@ inline const char* TerminalProblem(const std::string& text, bool utf8) {
       continue;
     }
     if (!utf8) return "a control byte, or a byte above 0x7E without UTF-8";
-    std::uint32_t cp = 0;
-    const int length = Utf8At(text, i, cp);
-    if (length == 0) return "a control byte or broken UTF-8";
-    if (!ShowableGlyph(cp)) return "a character that is no code page 437 glyph, or a control";
-    i += static_cast<std::size_t>(length);
+    if (const char* problem = GlyphProblem(text, i)) return problem;
   }
   return nullptr;
 }

@@ -226,14 +226,23 @@ def terminal_output_problem(data, utf8):
             i = m.end()
         elif b in b"\r\n\b\a" or 0x20 <= b < 0x7F:
             i += 1
-        elif b >= 0x80 and utf8:
-            ch = _utf8_char(data, i)
-            if ch is None or 0x80 <= ch[0] < 0xA0:
-                return "bad or C1 character at %d: %r" % (i, data[i:i + 4])
-            i += ch[1]
         else:
-            return "control byte 0x%02x at %d: %r" % (b, i, data[max(0, i - 8):i + 8])
+            problem, i = _glyph_problem(data, i, utf8)
+            if problem:
+                return problem
     return None
+
+
+def _glyph_problem(data, i, utf8):
+    """(None, the index past it) for the UTF-8 character at i when utf8 allows
+    one that is no control; else (what is wrong, i)."""
+    b = data[i]
+    if b >= 0x80 and utf8:
+        ch = _utf8_char(data, i)
+        if ch is None or 0x80 <= ch[0] < 0xA0:
+            return "bad or C1 character at %d: %r" % (i, data[i:i + 4]), i
+        return None, i + ch[1]
+    return "control byte 0x%02x at %d: %r" % (b, i, data[max(0, i - 8):i + 8]), i
 
 
 def plain_output_problem(data, utf8):
@@ -244,13 +253,10 @@ def plain_output_problem(data, utf8):
         b = data[i]
         if b == 0x0A or 0x20 <= b < 0x7F:
             i += 1
-        elif b >= 0x80 and utf8:
-            ch = _utf8_char(data, i)
-            if ch is None or 0x80 <= ch[0] < 0xA0:
-                return "bad or C1 character at %d: %r" % (i, data[i:i + 4])
-            i += ch[1]
         else:
-            return "control byte 0x%02x at %d: %r" % (b, i, data[max(0, i - 8):i + 8])
+            problem, i = _glyph_problem(data, i, utf8)
+            if problem:
+                return problem
     return None
 
 

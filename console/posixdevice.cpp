@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -132,6 +133,7 @@ class PosixDevice : public Device {
   }
 
   long Now() override { return NowMs(); }
+  bool Interactive() const override { return options_.interactive; }
   ReadResult Read(unsigned char* bytes, int capacity, long deadline) override;
   void Note(Op op, unsigned char c, const Screen& s) override;
   void Show(const Screen& s) override;
@@ -251,6 +253,8 @@ void PosixDevice::Close(const Screen& s, const char* report) {
 PosixOptions DetectOptions() {
   PosixOptions o;
   o.rawInput = isatty(o.inputFd) == 1;
+  struct stat in {};
+  if (fstat(o.inputFd, &in) == 0) o.interactive = !S_ISREG(in.st_mode) && !S_ISFIFO(in.st_mode);
   const char* term = std::getenv("TERM");
   o.drawScreen =
       isatty(o.outputFd) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;

@@ -15,6 +15,9 @@ struct PosixOptions {
   bool rawInput = false;    // input is a terminal: put it in raw mode
   bool drawScreen = false;  // output is a terminal: draw the screen on it
   bool utf8 = false;        // the locale's character set is UTF-8
+  // Keys come from a person (a terminal, a socket), so their timing counts;
+  // not from a file or a pipe, whose bytes replay the same every time.
+  bool interactive = true;
 };
 
 // What the process's standard input, standard output, TERM and locale call for.

@@ -246,7 +246,7 @@ class FuzzDevice : public console::Device {
       Converse(op, c);
   }
 
-  void Close(const console::Screen& s, const char* report) override {
+  bool Close(const console::Screen& s, const char* report) override {
     if (closed_) Fail("closed twice");
     closed_ = true;
     CheckCursor();
@@ -254,6 +254,7 @@ class FuzzDevice : public console::Device {
     console::TranscriptFinish(transcript_, *out_);
     Drain();
     report_ = report;
+    return true;
   }
 
   bool TitleGotKey() const { return titleGotKey_; }

@@ -34,7 +34,7 @@ render() {
     echo "FAIL: $what warned:" >&2
     cat "$err" >&2
     failed=1
-  elif ! sed "s/.\x08//g" "$out" | grep -q "EXIT STATUS"; then
+  elif ! sed "s/.\x08//g" "$out" | grep "EXIT STATUS" >/dev/null; then
     echo "FAIL: $what rendered no EXIT STATUS section" >&2
     failed=1
   fi

@@ -55,9 +55,9 @@ dpkg-deb --fsys-tarfile "$one" | tar -tv --full-time -f - | awk '{ print $4, $5 
   fail "the package's files are stamped $(cat "$work/times"), not $(TZ=UTC0 date -d "@$want" '+%F %T')"
 
 vorna="$work/a/vorna"
-readelf -lW "$vorna" | grep -q GNU_RELRO || fail "no RELRO segment"
-readelf -dW "$vorna" | grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' || fail "not linked with -z now"
-readelf -sW --dyn-syms "$vorna" | grep -q __stack_chk_fail || fail "no stack protector"
+readelf -lW "$vorna" | grep GNU_RELRO >/dev/null || fail "no RELRO segment"
+readelf -dW "$vorna" | grep -E 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' >/dev/null || fail "not linked with -z now"
+readelf -sW --dyn-syms "$vorna" | grep __stack_chk_fail >/dev/null || fail "no stack protector"
 grep '"command"' "$work/a/compile_commands.json" | grep -v -- '-D_FORTIFY_SOURCE=2' &&
   fail "compiled without -D_FORTIFY_SOURCE=2"
 needed="$(readelf -dW "$vorna" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"

@@ -102,11 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keysOut += static_cast<std::size_t>(n);
     ++sinceTimeout;
     if (keysOut > i + 1) Fail("more keys than bytes");
-    if (b == 0x03 && !Contains(out, n, 0x03) && !console::DecodePending(d))
-      Fail("Ctrl-C was swallowed");
-    // Inside a telnet negotiation a CR is the negotiation's own byte (an
-    // option, a window size of 13); anywhere else it is Enter.
+    // Inside a telnet negotiation a byte is the negotiation's own (an option,
+    // a window size of 13).
     const bool telnetOption = i >= 2 && bytes[i - 2] == 0xFF && bytes[i - 1] >= 0xFB;
+    if (b == 0x03 && !Contains(out, n, 0x03) && !console::DecodePending(d) && !telnetOption)
+      Fail("Ctrl-C was swallowed");
     if (b == '\r' && !Contains(out, n, 0x0D) && !console::DecodePending(d) && !telnetOption)
       Fail("a line end was swallowed");
     if (period != 0 && sinceTimeout >= period) {

@@ -10,12 +10,15 @@
 #                                      phrase, an infinitive, "it", "me", a gerund,
 #                                      a negative, a plan, an adjective, nothing,
 #                                      and the ends of the keyword's word
-#   scripts/voice.sh --bundle [FILE]   a grader's bundle: instructions, then the
+#   scripts/voice.sh --bundle [--order N] [FILE]
+#                                      a grader's bundle: instructions, then the
 #                                      numbered replies, patient line and reply
-#                                      only (no rows, no texts)
-#   scripts/voice.sh --key [FILE]      where each numbered reply of the bundle
-#                                      came from: ours, telling or stock; row;
-#                                      template
+#                                      only (no rows, no texts); with --order,
+#                                      numbered in an order shuffled from N
+#   scripts/voice.sh --key [--order N] [FILE]
+#                                      where each numbered reply of the bundle
+#                                      (made with the same --order) came from:
+#                                      ours, telling or stock; row; template
 #   scripts/voice.sh --tally KEY GRADES
 #                                      the figures from a grader's answers (lines
 #                                      "number N|A|W reason"): natural and apt,
@@ -28,7 +31,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 corpus="$here/tests/voice/corpus.txt"
 
 usage() {
-  sed -n '5,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,25p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -76,6 +79,14 @@ case "${1:-}" in
   --) shift ;;
   --*) usage ;;
 esac
+order=0
+if [ "$what" = bundle ] || [ "$what" = key ]; then
+  if [ "${1:-}" = --order ]; then
+    [[ ${2:-} =~ ^[0-9]+$ ]] || usage
+    order="$2"
+    shift 2
+  fi
+fi
 [ $# -le 1 ] || usage
 
 # Builds quietly, but shows the build's output when it fails.
@@ -93,7 +104,7 @@ tool="$build/tests/voice_review"
 
 case "$what" in
   rests) exec "$tool" rests "$@" ;;
-  key) exec "$tool" key "${1:-$corpus}" ;;
+  key) exec "$tool" key "${1:-$corpus}" "$order" ;;
   lines) exec "$tool" lines "${1:-$corpus}" ;;
   bundle)
     cat <<'EOF'
@@ -120,6 +131,6 @@ Answer one line per number, in this form:
   14 W jokes about a death
 
 EOF
-    "$tool" bundle "${1:-$corpus}"
+    "$tool" bundle "${1:-$corpus}" "$order"
     ;;
 esac

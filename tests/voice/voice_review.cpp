@@ -8,19 +8,27 @@
 //                              "me", a gerund, a negative, a plan, an
 //                              adjective, the end of the line, and the ends
 //                              of the keyword's own word ("d", "n't", "not")
-//   voice_review bundle FILE   the grader's bundle: numbered replies to the
+//   voice_review bundle FILE [ORDER]
+//                              the grader's bundle: numbered replies to the
 //                              lines of FILE, patient line and reply only
-//   voice_review key FILE      for each number of the bundle: where the reply
+//   voice_review key FILE [ORDER]
+//                              for each number of the bundle: where the reply
 //                              came from (ours, telling or stock), row, template
+//
+// With ORDER (a number other than 0), the bundle and its key number the same
+// replies in an order shuffled from that number, so that a grader cannot line
+// up a new bundle with an earlier one; the same ORDER gives the same order.
 //
 // Lines of FILE that are empty or begin with "#" are skipped. Replies are
 // shown without the name prefix; a reply that would pass 80 columns after a
 // prefix of a nine-letter name is marked "[long]".
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -205,29 +213,58 @@ int Rests(int only) {
   return 0;
 }
 
-int Bundle(const char* path, bool key) {
-  int n = 0;
-  if (key) std::cout << "# number source row template\n";
-  for (const Turn& t : Answer(ReadLines(path))) {
+// One numbered reply of a bundle: the turn it answers and which of its two
+// replies.
+struct Entry {
+  const Turn* turn;
+  int k;
+};
+
+// The bundle's entries, in corpus order or shuffled from order. The shuffle
+// draws from std::mt19937, whose sequence the standard fixes, and does its
+// own Fisher-Yates steps, so an order gives the same bundle everywhere.
+std::vector<Entry> Entries(const std::vector<Turn>& turns, std::uint32_t order) {
+  std::vector<Entry> entries;
+  for (const Turn& t : turns) {
     if (t.farewell) continue;
-    for (int k = 0; k < 2; ++k) {
-      ++n;
-      if (key) {
-        std::cout << n << " " << Source(t.row) << " " << t.row << " "
-                  << (t.row == 0 ? "-"
-                      : k == 0   ? "A"
-                                 : "B")
-                  << "\n";
-      } else {
-        std::cout << n << ". Patient: " << t.typed << "\n   Doctor:  " << t.reply[k] << "\n\n";
-      }
+    for (int k = 0; k < 2; ++k) entries.push_back({&t, k});
+  }
+  if (order != 0) {
+    std::mt19937 draw(order);
+    for (std::size_t i = entries.size(); i > 1; --i) {
+      const std::size_t j = draw() % i;
+      std::swap(entries[i - 1], entries[j]);
+    }
+  }
+  return entries;
+}
+
+int Bundle(const char* path, bool key, std::uint32_t order) {
+  const std::vector<Turn> turns = Answer(ReadLines(path));
+  int n = 0;
+  if (key) {
+    std::cout << "# number source row template\n";
+    if (order != 0) std::cout << "# order " << order << "\n";
+  }
+  for (const Entry& e : Entries(turns, order)) {
+    const Turn& t = *e.turn;
+    ++n;
+    if (key) {
+      std::cout << n << " " << Source(t.row) << " " << t.row << " "
+                << (t.row == 0 ? "-"
+                    : e.k == 0 ? "A"
+                               : "B")
+                << "\n";
+    } else {
+      std::cout << n << ". Patient: " << t.typed << "\n   Doctor:  " << t.reply[e.k] << "\n\n";
     }
   }
   return 0;
 }
 
 int Usage() {
-  std::cerr << "usage: voice_review lines FILE | rests [ROW] | bundle FILE | key FILE\n";
+  std::cerr << "usage: voice_review lines FILE | rests [ROW] | bundle FILE [ORDER] | key FILE "
+               "[ORDER]\n";
   return 2;
 }
 
@@ -238,7 +275,10 @@ int main(int argc, char** argv) {
   const std::string what = argv[1];
   if (what == "lines" && argc == 3) return Lines(argv[2]);
   if (what == "rests" && argc <= 3) return Rests(argc == 3 ? std::atoi(argv[2]) : 0);
-  if (what == "bundle" && argc == 3) return Bundle(argv[2], false);
-  if (what == "key" && argc == 3) return Bundle(argv[2], true);
+  if ((what == "bundle" || what == "key") && (argc == 3 || argc == 4)) {
+    const std::uint32_t order =
+        argc == 4 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 0;
+    return Bundle(argv[2], what == "key", order);
+  }
   return Usage();
 }

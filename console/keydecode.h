@@ -98,6 +98,12 @@ int DecodeByte(KeyDecoder& d, unsigned char byte, int out[maxDecoded]);
 // True while bytes are held for a sequence that has not ended.
 bool DecodePending(const KeyDecoder& d);
 
+// True while the sequence held began with ESC: only such a sequence is given
+// up when no byte has come for escapeWaitMs (a lone ESC is the Escape key; a
+// terminal sends the rest of a sequence at once). A UTF-8 character or a
+// telnet negotiation waits for its next byte however long it takes.
+bool DecodeTimed(const KeyDecoder& d);
+
 // Ends a pending sequence: a lone ESC becomes the Escape key, anything else
 // held is dropped. Returns the number of keys written to out.
 int DecodeTimeout(KeyDecoder& d, int out[maxDecoded]);

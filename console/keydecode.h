@@ -1,8 +1,8 @@
 // The key decoder: turns the bytes a terminal (or a file, or a web page) sends
 // into the key codes a PC keyboard gives. A pure state machine with no I/O and
-// no clock: the caller feeds bytes, and calls DecodeTimeout when a pending
-// sequence has had no byte for escapeWaitMs (a lone ESC is then the Escape
-// key) or when the input ends.
+// no clock: the caller feeds bytes, and calls DecodeTimeout when a sequence
+// begun with ESC has had no byte for escapeWaitMs (a lone ESC is then the
+// Escape key; see DecodeTimed), or when the input ends.
 //
 // Input recognised (anything else that starts with ESC is swallowed whole):
 //   CR, LF, CR LF           Enter, one key (0x0D)

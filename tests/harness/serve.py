@@ -189,6 +189,7 @@ class Client:
     """One TCP connection, with everything received kept in output."""
 
     def __init__(self, port, host="127.0.0.1"):
+        self.opened = time.monotonic()  # before the connection, and so the program
         self.sock = socket.create_connection((host, port), timeout=TIMEOUT)
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.sock.setblocking(False)

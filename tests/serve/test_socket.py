@@ -202,31 +202,35 @@ class SocketService(unittest.TestCase):
         timeout = 1
         service = self.Service(["--idle-timeout", str(timeout)])
 
+        # Each returns what is on the last row, and when the last key went.
         def Title(c):
             c.read_until(serve.TITLE_PROMPT)
-            return serve.TITLE_PROMPT
+            return serve.TITLE_PROMPT, c.opened
 
         def NamePrompt(c):
             c.read_until(serve.TITLE_PROMPT)
             c.send(b"x")
+            sent = time.monotonic()
             c.read_until(serve.NAME_PROMPT)
-            return serve.NAME_PROMPT.rstrip()
+            return serve.NAME_PROMPT.rstrip(), sent
 
         def TypedLine(c):
             NamePrompt(c)
             c.send(b"Ann\n")
             c.read_until(b"bothering you?\n")
             c.send(b"i fe")
+            sent = time.monotonic()
             c.read_until(b"\ni fe")
-            return b"\ni fe"
+            return b"\ni fe", sent
 
         places = [("title screen", Title), ("name prompt", NamePrompt), ("typed line", TypedLine)]
         for place, reach in places:
             with self.subTest(place), serve.Client(service.port) as c:
-                left = reach(c)
-                since = time.monotonic()
+                left, since = reach(c)
                 out = c.read_to_end()
-                self.assertGreaterEqual(time.monotonic() - since, timeout * 0.9)
+                # Not before the timeout has passed since the last key (or
+                # since the connection, which the program cannot precede).
+                self.assertGreaterEqual(time.monotonic() - since, timeout - 0.01)
                 self.assertTrue(out.endswith(serve.WARNING), out[-200:])
                 self.assertIn(left, out[-len(left) - 100:])
         self.assertEqual(service.wait_for_statuses(len(places)), [1] * len(places))

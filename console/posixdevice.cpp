@@ -136,8 +136,9 @@ void PosixDevice::Write(Sink& sink, const unsigned char* bytes, std::size_t size
 
 void PosixDevice::Flush() {
   if (buffer_.size > 0) {
-    Write(out_, buffer_.bytes, buffer_.size);
+    // Saved first: what a reader of the output has seen is already kept.
     if (Plain()) Write(save_, buffer_.bytes, buffer_.size);  // exactly what the output gets
+    Write(out_, buffer_.bytes, buffer_.size);
   }
   buffer_.size = 0;
 }

@@ -13,7 +13,6 @@ does not reach.
 """
 
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -32,8 +31,8 @@ LINES = [b"i am sad", b"my mother says i work too hard", b"you are not listening
 
 def Consult(test, client, name, lines):
     """A whole consultation, one step at a time: each answer is sent only once
-    the prompt it answers has arrived, and nothing comes after a prompt while
-    the program waits."""
+    the prompt it answers has arrived, and half of each line only once the
+    other half has come back."""
     c = client
     c.read_until(serve.TITLE_PROMPT)
     test.assertNotIn(b"Welcome", c.output, "the title screen did not wait for its key")
@@ -69,7 +68,7 @@ def FromFile(data):
 def WithoutReplies(transcript, lines):
     """The transcript with the reply after each typed line blanked out."""
     for line in lines:
-        transcript = serve.reply_after(line).sub(re.escape(line) + b"\n\n<reply>\n", transcript)
+        transcript = serve.reply_after(line).sub(lambda m: line + b"\n\n<reply>\n", transcript)
     return transcript
 
 

@@ -301,11 +301,16 @@ class SshServer:
 
     def __init__(self, binary, attempts=5):
         # sshd runs itself again for each connection, so it wants its full path.
-        self.sshd = shutil.which("sshd", path="/usr/sbin:/usr/local/sbin:" + os.environ["PATH"])
+        where = "/usr/sbin:/sbin:/usr/local/sbin:" + os.environ.get("PATH", "/usr/bin:/bin")
+        self.sshd = shutil.which("sshd", path=where)
         if self.sshd is None:
             raise RuntimeError("these tests need sshd (scripts/deps.sh openssh-server)")
+        self.useradd = shutil.which("useradd", path=where)
+        self.userdel = shutil.which("userdel", path=where)
         if os.geteuid() != 0:
             raise self.CannotServe("adding the throwaway user and running sshd need root")
+        if self.useradd is None or self.userdel is None:
+            raise self.CannotServe("there is no useradd or userdel to add the throwaway user")
         self.user = "vorna-test-%d" % os.getpid()
         self.dir = tempfile.mkdtemp(prefix="vh")
         self.process = None
@@ -337,7 +342,7 @@ class SshServer:
         os.chmod(self._path("authorized_keys"), 0o644)
         # "*": no password can be given, yet the account is not locked, so
         # that a key lets it in.
-        r = subprocess.run(["useradd", "--no-create-home", "--home-dir", self.dir,
+        r = subprocess.run([self.useradd, "--no-create-home", "--home-dir", self.dir,
                             "--shell", "/bin/sh", "--password", "*",
                             "--comment", "vorna test user, safe to remove", self.user],
                            capture_output=True, text=True, timeout=TIMEOUT, check=False)
@@ -443,7 +448,7 @@ class SshServer:
                     os.kill(pid, signal.SIGKILL)
                 except ProcessLookupError:
                     pass
-            subprocess.run(["userdel", self.user], capture_output=True, timeout=TIMEOUT,
+            subprocess.run([self.userdel, self.user], capture_output=True, timeout=TIMEOUT,
                            check=False)
             self.user_added = False
         if self.dir is not None:

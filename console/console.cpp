@@ -45,6 +45,11 @@ struct KeyInput {
 };
 KeyInput in;
 
+// The earlier of two deadlines, either of which may be never (negative).
+long Earliest(long a, long b) {
+  return a < 0 ? b : b < 0 ? a : (a < b ? a : b);
+}
+
 // Decodes what is buffered until a key comes out or the buffer is empty.
 void DecodeBuffered() {
   while (in.queued == 0 && in.next < in.size) {
@@ -63,7 +68,6 @@ int NextKey(long deadline) {
       if (in.queueNext == in.queued) in.queued = 0;
       return key;
     }
-    const bool held = DecodePending(in.decoder);
     if (in.ended) {
       in.queued = DecodeTimeout(in.decoder, in.queue);
       in.queueNext = 0;
@@ -73,14 +77,13 @@ int NextKey(long deadline) {
     const long now = device->Now();
     const long idleUntil = in.idleMs >= 0 ? in.lastInputAt + in.idleMs : -1;
     if (idleUntil >= 0 && now >= idleUntil) return keyInterrupt;
-    if (held && in.interactive && now >= in.heldUntil) {
+    const long heldUntil = DecodePending(in.decoder) && in.interactive ? in.heldUntil : -1;
+    if (heldUntil >= 0 && now >= heldUntil) {
       in.queued = DecodeTimeout(in.decoder, in.queue);
       in.queueNext = 0;
       continue;
     }
-    long until = deadline;
-    if (held && in.interactive && (until < 0 || in.heldUntil < until)) until = in.heldUntil;
-    if (idleUntil >= 0 && (until < 0 || idleUntil < until)) until = idleUntil;
+    const long until = Earliest(Earliest(deadline, heldUntil), idleUntil);
     ReadResult r = device->Read(in.bytes, sizeof in.bytes, now);
     if (r.what == Input::timeout) {
       if (deadline >= 0 && now >= deadline) return keyNone;

@@ -15,6 +15,7 @@ Every wait has a timeout; closing a service kills its listener and every
 consultation it started.
 """
 
+import ctypes
 import os
 import pwd
 import re
@@ -45,6 +46,17 @@ HALT = b"\n===>  HALT called\n"
 
 class Timeout(AssertionError):
     """A wait ran out of time; the message carries what had arrived."""
+
+
+PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    """In a server's child before exec: it is killed when this process ends,
+    however that happens (a test killed at its timeout too). The server's own
+    children end when their connections close, which this process's end does."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
 
 
 # --- contrib/ ------------------------------------------------------------------
@@ -120,7 +132,8 @@ class SocketService:
                 ["--", binary] + list(args)
             with open(self.log_path, "wb") as log:
                 self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                                stdout=log, stderr=log, start_new_session=True)
+                                                stdout=log, stderr=log, start_new_session=True,
+                                                preexec_fn=_die_with_parent)
             if self._listening():
                 return
             self._stop()
@@ -311,6 +324,7 @@ class SshServer:
             raise self.CannotServe("adding the throwaway user and running sshd need root")
         if self.useradd is None or self.userdel is None:
             raise self.CannotServe("there is no useradd or userdel to add the throwaway user")
+        self._remove_stale_users()
         self.user = "vorna-test-%d" % os.getpid()
         self.dir = tempfile.mkdtemp(prefix="vh")
         self.process = None
@@ -326,8 +340,19 @@ class SshServer:
             self.close()
             raise
 
+    COMMENT = "vorna test user, safe to remove"
+
     def _path(self, name):
         return os.path.join(self.dir, name)
+
+    def _remove_stale_users(self):
+        """The users of earlier runs that were killed before they could
+        remove them (their process is gone)."""
+        for entry in pwd.getpwall():
+            m = re.fullmatch(r"vorna-test-(\d+)", entry.pw_name)
+            if m and entry.pw_gecos == self.COMMENT and not os.path.exists("/proc/" + m.group(1)):
+                subprocess.run([self.userdel, entry.pw_name], capture_output=True,
+                               timeout=TIMEOUT, check=False)
 
     def _prepare(self, binary):
         # The user reads its authorized keys and runs the program from here.
@@ -344,7 +369,7 @@ class SshServer:
         # that a key lets it in.
         r = subprocess.run([self.useradd, "--no-create-home", "--home-dir", self.dir,
                             "--shell", "/bin/sh", "--password", "*",
-                            "--comment", "vorna test user, safe to remove", self.user],
+                            "--comment", self.COMMENT, self.user],
                            capture_output=True, text=True, timeout=TIMEOUT, check=False)
         if r.returncode != 0:
             raise self.CannotServe("useradd could not add the throwaway user %s: %s"
@@ -390,7 +415,8 @@ class SshServer:
         with open(self._path("log"), "wb") as log:
             self.process = subprocess.Popen(
                 [self.sshd, "-D", "-e", "-f", self._path("sshd_config")],
-                stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+                stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True,
+                preexec_fn=_die_with_parent)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             if "Server listening on 127.0.0.1 port %d" % self.port in self.log():

@@ -16,10 +16,11 @@ namespace console {
 inline constexpr int typeAheadCapacity = 128;
 
 // How long each PollKey stands for: it answers "none" when no key arrives
-// within a tick. One real wait of the device covers up to pollBatch ticks, so
-// that a long title wait costs a few wake-ups a second and no CPU.
+// within a tick. One real wait of the device covers up to pollBatch ticks
+// (about 17 minutes), so that the title screen wakes for its key and for
+// nothing else.
 inline constexpr int pollTickMs = 1;
-inline constexpr int pollBatch = 64;
+inline constexpr long pollBatch = 1L << 20;
 
 // Thrown by Halt and by the interrupt once the halt report is written; the
 // program's entry catches it and exits with status.

@@ -393,7 +393,7 @@ TEST_F(ConsoleInput, PollKeyCountsTheTicksWaited) {
 }
 
 // One wait of the device stands for many ticks: ten seconds on the title
-// screen cost a few wake-ups a second, not one a tick.
+// screen cost a wake-up or two, not one a tick.
 TEST_F(ConsoleInput, ALongPollCostsFewWakeUps) {
   device->Type("k", 10000);
   while (console::PollKey() == 0) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 # Runs apt-get as root, or through sudo; says what to do when neither works.
+#   scripts/deps.sh                 the packages of the build and the tests
+#   scripts/deps.sh NAME...         just these (the web edition asks for its own)
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   tmux python3 groff-base man-db dpkg-dev file pkg-config
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -41,7 +41,7 @@ if [ ! -f "$wasm/build.ninja" ]; then
     exit 1
   fi
 fi
-ninja -C "$wasm" vorna_web >/dev/null
+ninja --quiet -C "$wasm" vorna_web
 
 # The font: the glyphs the screen can show, as the program itself lists them.
 mkdir -p "$tools"
@@ -76,7 +76,7 @@ case "$what" in
     scripts/deps.sh chromium chromium-driver python3-selenium
     cmake -S . -B build/web-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_WERROR=ON \
       -DVORNA_WEB_TESTS=ON -DVORNA_WEB_DIR="$here/$out" >/dev/null
-    ninja -C build/web-check vorna_memscreen >/dev/null
+    ninja --quiet -C build/web-check vorna_memscreen
     ctest --test-dir build/web-check -L web --output-on-failure -j "$(nproc)"
     ;;
   bench)

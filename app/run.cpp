@@ -16,10 +16,11 @@ void JoinArguments(int argc, const char* const* argv, char* out, std::size_t cap
   out[n] = '\0';
 }
 
-int RunProgram(console::Device& device, const char* commandLine) {
+int RunProgram(console::Device& device, const char* commandLine, const RunOptions& options) {
   try {
     console::StartConsole(device, commandLine);
     conversation::ShowTitle();
+    if (options.fixedSeed) conversation::seed = options.seed;
     conversation::LoadTables();
     conversation::Greet();
     conversation::Converse();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "console/device.h"
 
@@ -11,8 +12,15 @@ namespace app {
 // blanks left out, cut to fit capacity (which includes the closing NUL).
 void JoinArguments(int argc, const char* const* argv, char* out, std::size_t capacity);
 
+struct RunOptions {
+  // The title screen still waits for its key, but the seed is this one rather
+  // than the time waited (for demonstrations and tests).
+  bool fixedSeed = false;
+  std::uint16_t seed = 0;
+};
+
 // Runs the title screen, the greeting and the conversation until a halt, and
 // returns the exit status (2 after the farewell, 1 after an interrupt).
-int RunProgram(console::Device& device, const char* commandLine);
+int RunProgram(console::Device& device, const char* commandLine, const RunOptions& options = {});
 
 }  // namespace app

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/terminal_bytes.h"
+#include "console/console.h"
+#include "testing/terminal_bytes.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ double Median(std::vector<double> v) {
 // A full screen of text with the cursor at the start of the bottom row, drawn;
 // then one line break (or k) and the update that follows.
 std::size_t ScrollBytes(int k, bool& redrawn) {
-  console::MemoryDevice device;
+  testkit::MemoryDevice device;
   console::StartConsole(device, "");
   for (int r = 0; r < console::screenRows - 1; ++r) {
     console::PutText("The quick brown fox jumps over the lazy dog, line after line.");
@@ -43,12 +44,12 @@ std::size_t ScrollBytes(int k, bool& redrawn) {
 }  // namespace
 
 int main() {
-  const benchbytes::Summary s = benchbytes::Summarise(benchbytes::RunConsultation());
+  const testkit::Summary s = testkit::Summarise(testkit::RunConsultation());
   std::vector<double> typed(s.typedBytes.begin(), s.typedBytes.end());
   double typedSum = 0;
   for (const double b : typed) typedSum += b;
   std::vector<double> overhead;
-  for (const benchbytes::Summary::Reply& r : s.replies)
+  for (const testkit::Summary::Reply& r : s.replies)
     overhead.push_back(static_cast<double>(r.bytes) - static_cast<double>(r.length));
   std::printf("typed_chars %zu\n", typed.size());
   std::printf("typed_avg %.3f\n", typedSum / static_cast<double>(typed.size()));

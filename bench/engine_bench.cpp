@@ -4,21 +4,24 @@
 // Every benchmark also reports the heap allocations made while it ran.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "bench/alloc_counter.h"
 #include "console/console.h"
 #include "console/device.h"
 #include "conversation/consultation.h"
 #include "conversation/input.h"
 #include "conversation/replies.h"
 #include "conversation/tables.h"
+#include "testing/alloc_counter.h"
+#include "testing/reference_scan.h"
 #include "textutil/strutil.h"
 #include "textutil/text80.h"
 
@@ -39,25 +42,25 @@ std::vector<std::string> LoadCorpus() {
 }
 
 // Keys for the line editor: the corpus lines, each followed by Enter, over
-// and over. Notes are dropped: the screen itself is the output.
+// and over, as much as a read takes. Nothing is drawn: the screen itself is
+// the output.
 class CorpusDevice : public console::Device {
  public:
   explicit CorpusDevice(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-      for (const char c : line) keys_.push_back(static_cast<unsigned char>(c));
-      keys_.push_back('\r');
-    }
+    for (const std::string& line : lines) bytes_ += line + "\r";
   }
-  int ReadKey(int) override {
-    const int key = keys_[next_];
-    if (++next_ == keys_.size()) next_ = 0;
-    return key;
+  long Now() override { return 0; }
+  console::ReadResult Read(unsigned char* bytes, int capacity, long) override {
+    const std::size_t n = std::min(static_cast<std::size_t>(capacity), bytes_.size() - next_);
+    std::memcpy(bytes, bytes_.data() + next_, n);
+    next_ = (next_ + n) % bytes_.size();
+    return {console::Input::bytes, static_cast<int>(n)};
   }
-  void Note(console::Op, unsigned char, int, int) override {}
-  void Close(const char*) override {}
+  void Show(const console::Screen&) override {}
+  void Close(const console::Screen&, const char*) override {}
 
  private:
-  std::vector<int> keys_;
+  std::string bytes_;
   std::size_t next_ = 0;
 };
 
@@ -80,18 +83,6 @@ const std::vector<Text80>& NormalisedCorpus() {
     return out;
   }();
   return lines;
-}
-
-// The scan as first written: every row's keyword copied and upper-cased, then
-// searched for over the whole line.
-conversation::KeywordHit StraightforwardScan(const Text80& line) {
-  for (int i = 1; i <= conversation::keywordRows; ++i) {
-    Text80 key = conversation::KeywordTable[i].keyword;
-    textutil::UpperCase(key);
-    const std::uint16_t p = textutil::FindText(key, line);
-    if (p < textutil::NotFound) return {i, p};
-  }
-  return {0, 0};
 }
 
 void ReportAllocations(benchmark::State& state, long before) {
@@ -148,7 +139,9 @@ void BM_ScanOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScanOnly<conversation::ScanKeywords>)->Name("BM_Scan");
-BENCHMARK(BM_ScanOnly<StraightforwardScan>)->Name("BM_StraightforwardScan");
+// The scan as first written: every row's keyword upper-cased, then searched
+// for over the whole line.
+BENCHMARK(BM_ScanOnly<testkit::ReferenceScan>)->Name("BM_StraightforwardScan");
 
 }  // namespace
 

@@ -15,8 +15,94 @@ int typeAheadNext = 0;
 // The scan code of an extended key, due as the next GetKey code (-1: none).
 int pendingScan = -1;
 
+// --- Keys from the device ---
+
+// What NextKey answers besides a key.
+constexpr int keyNone = -1;       // the deadline came first
+constexpr int keyEnd = -2;        // the input is over, or the display is gone
+constexpr int keyInterrupt = -3;  // a stop was requested
+
+struct KeyInput {
+  bool interactive = true;
+  KeyDecoder decoder;
+  long heldUntil = 0;  // when the sequence the decoder holds is given up
+  int queue[maxDecoded];
+  int queued = 0;
+  int queueNext = 0;
+  unsigned char bytes[4096];
+  int size = 0;
+  int next = 0;
+  bool ended = false;
+
+  // PollKey's ticks: calls still to answer "none" for time already waited,
+  // and the key that arrived at the end of that time.
+  long ticksOwed = 0;
+  int heldKey = keyNone;
+};
+KeyInput in;
+
+// Decodes what is buffered until a key comes out or the buffer is empty.
+void DecodeBuffered() {
+  while (in.queued == 0 && in.next < in.size) {
+    in.queued = DecodeByte(in.decoder, in.bytes[in.next++], in.queue);
+    in.queueNext = 0;
+  }
+}
+
+// The next key, waiting for it until deadline (negative: for ever); keyNone
+// when the deadline comes first. Draws before any read that would wait.
+int NextKey(long deadline) {
+  for (;;) {
+    if (in.next < in.size) DecodeBuffered();
+    if (in.queued > 0) {
+      const int key = in.queue[in.queueNext++];
+      if (in.queueNext == in.queued) in.queued = 0;
+      return key;
+    }
+    const bool held = DecodePending(in.decoder);
+    if (in.ended) {
+      in.queued = DecodeTimeout(in.decoder, in.queue);
+      in.queueNext = 0;
+      if (in.queued > 0) continue;
+      return keyEnd;
+    }
+    const long now = device->Now();
+    if (held && in.interactive && now >= in.heldUntil) {
+      in.queued = DecodeTimeout(in.decoder, in.queue);
+      in.queueNext = 0;
+      continue;
+    }
+    long until = deadline;
+    if (held && in.interactive && (until < 0 || in.heldUntil < until)) until = in.heldUntil;
+    ReadResult r = device->Read(in.bytes, sizeof in.bytes, now);
+    if (r.what == Input::timeout) {
+      if (deadline >= 0 && now >= deadline) return keyNone;
+      device->Show(screen);
+      r = device->Read(in.bytes, sizeof in.bytes, until);
+    }
+    switch (r.what) {
+      case Input::bytes:
+        in.size = r.count;
+        in.next = 0;
+        // The rest of a sequence may come escapeWaitMs after its last byte.
+        in.heldUntil = device->Now() + escapeWaitMs;
+        break;
+      case Input::ended:
+        in.ended = true;
+        break;
+      case Input::stopped:
+        return keyInterrupt;
+      case Input::timeout:
+      case Input::redraw:
+        break;
+    }
+  }
+}
+
+// --- Output ---
+
 void Note(Op op, unsigned char c = 0) {
-  device->Note(op, c, screen.row, screen.col);
+  device->Note(op, c, screen);
 }
 
 void PutCode(unsigned char c) {
@@ -50,13 +136,12 @@ void PutCode(unsigned char c) {
 }
 
 [[noreturn]] void End(const char* report, int status) {
-  device->Close(report);
+  device->Close(screen, report);
   throw Halted{status};
 }
 
-// A key from the device; the end of input and stop signals end the program.
-int ReadDeviceKey(int timeoutMs) {
-  const int key = device->ReadKey(timeoutMs);
+// A key from NextKey; the end of input and a stop request end the program.
+int ExpectKey(int key) {
   if (key == keyEnd || key == keyInterrupt) Interrupt();
   return key;
 }
@@ -66,6 +151,8 @@ int ReadDeviceKey(int timeoutMs) {
 void StartConsole(Device& d, const char* commandLine) {
   device = &d;
   ResetScreen(screen);
+  in = KeyInput{};
+  in.interactive = d.Interactive();
   pendingScan = -1;
   typeAheadSize = typeAheadNext = 0;
   while (*commandLine == ' ') ++commandLine;
@@ -111,7 +198,7 @@ unsigned char GetKey() {
   } else if (typeAheadNext < typeAheadSize) {
     code = typeAhead[typeAheadNext++];
   } else {
-    const int key = ReadDeviceKey(-1);
+    const int key = ExpectKey(NextKey(-1));
     if (key & extendedKey) {
       pendingScan = key & 0xFF;
       code = 0;
@@ -150,7 +237,29 @@ void GetWord(textutil::Text80& t) {
 }
 
 unsigned char PollKey() {
-  const int key = ReadDeviceKey(pollTickMs);
+  if (in.ticksOwed > 0) {
+    --in.ticksOwed;
+    return 0;
+  }
+  int key;
+  if (in.heldKey != keyNone) {
+    key = in.heldKey;
+    in.heldKey = keyNone;
+  } else if (!in.interactive) {
+    key = NextKey(-1);
+  } else {
+    // One wait for up to pollBatch ticks; the ticks it took are answered
+    // "none" first, then the key that ended it.
+    const long start = device->Now();
+    key = NextKey(start + pollBatch * pollTickMs);
+    const long ticks = (device->Now() - start) / pollTickMs;
+    if (ticks > 0 && key != keyEnd && key != keyInterrupt) {
+      in.heldKey = key;
+      in.ticksOwed = ticks - 1;
+      return 0;
+    }
+  }
+  ExpectKey(key);
   if (key == keyNone) return 0;
   if (key & extendedKey) {
     const int scanCode = key & 0xFF;

@@ -6,24 +6,20 @@
 #include <cstdint>
 
 #include "console/device.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "textutil/text80.h"
 
 namespace console {
 
-// Key codes used across the program.
-inline constexpr unsigned char EndOfLine = 0x1E;  // what GetKey delivers for Enter
-inline constexpr unsigned char Backspace = 0x08;
-inline constexpr unsigned char BellCode = 0x07;
-inline constexpr unsigned char Delete = 0x7F;
-inline constexpr unsigned char Escape = 0x1B;
-inline constexpr unsigned char CtrlC = 0x03;
-
 // The most codes the type-ahead buffer holds, the closing Enter included.
 inline constexpr int typeAheadCapacity = 128;
 
-// How long each PollKey waits for a key before it answers "none", in ms.
+// How long each PollKey stands for: it answers "none" when no key arrives
+// within a tick. One real wait of the device covers up to pollBatch ticks, so
+// that a long title wait costs a few wake-ups a second and no CPU.
 inline constexpr int pollTickMs = 1;
+inline constexpr int pollBatch = 64;
 
 // Thrown by Halt and by the interrupt once the halt report is written; the
 // program's entry catches it and exits with status.
@@ -39,7 +35,7 @@ struct Halted {
 // A blank text leaves the buffer empty.
 void StartConsole(Device& device, const char* commandLine);
 
-// The screen as it stands (for devices and tests).
+// The screen as it stands (for tests; devices are handed it).
 const Screen& TheScreen();
 
 // --- Output ---
@@ -78,6 +74,11 @@ void GetWord(textutil::Text80& t);
 // applies no translation (Enter is 0x0D, Ctrl-C is 3); an extended key comes
 // as its scan code plus 128 where that fits in a byte, else its scan code. A
 // stop signal or the end of input end the program with the "warning" report.
+//
+// Calls count as ticks of real time: a key that arrives k ticks into a wait
+// is given by the (k+1)th call, the k calls before it answering 0, whether or
+// not the device woke for each. A key already waiting is given at once. On a
+// device that is not interactive PollKey waits for the key, untimed.
 unsigned char PollKey();
 
 // --- Ending ---

@@ -1,6 +1,11 @@
-// The seam between the console and whatever shows the screen and supplies
-// keys: the real terminal, the plain transcript, or the in-memory device the
-// tests use.
+// The seam between the console and whatever shows the screen and supplies the
+// keys: the terminal, the plain transcript, a web page, or the in-memory
+// device of the tests.
+//
+// A device only moves bytes and draws. Everything else is the console's and
+// is the same for every device: decoding the bytes into keys, the lone
+// Escape's deadline, the title screen's poll ticks, and when to draw (Show
+// comes before every read that would have to wait, and at no other time).
 #pragma once
 
 #include <cstdint>
@@ -9,11 +14,6 @@
 
 namespace console {
 
-// ReadKey's answers besides a key (a key is 0..255, or extendedKey | scan).
-inline constexpr int keyNone = -1;       // the wait timed out
-inline constexpr int keyEnd = -2;        // input is over, or the display is gone
-inline constexpr int keyInterrupt = -3;  // a signal asked the program to stop
-
 // The screen operations a device is told of, as they happen.
 enum class Op : std::uint8_t {
   put,        // a character was written (c)
@@ -21,23 +21,58 @@ enum class Op : std::uint8_t {
   back,       // the cursor moved one column left (or stayed at column 1)
   bell,
   clear,  // every cell blanked; the cursor stayed
-  move,   // the cursor was placed at row, col (0-based)
+  move,   // the cursor was placed (at s.row, s.col)
+};
+
+// How a wait for input ended.
+enum class Input : std::uint8_t {
+  bytes,    // count bytes were stored
+  timeout,  // the deadline came first
+  ended,    // the input is over (end of file, a hang-up), or the display is gone
+  stopped,  // a stop was requested (a signal, the page's own stop)
+  redraw,   // the display must be drawn anew (resized, resumed): Show follows
+};
+
+struct ReadResult {
+  Input what;
+  int count = 0;  // bytes stored, when what is Input::bytes
 };
 
 class Device {
  public:
   virtual ~Device() = default;
 
-  // Waits up to timeoutMs (negative: for ever) for the next key. Before it has
-  // to wait it brings the display up to date with the screen.
-  virtual int ReadKey(int timeoutMs) = 0;
+  // --- Input and the clock ---
 
-  // Told after each operation has been applied to the screen.
-  virtual void Note(Op op, unsigned char c, int row, int col) = 0;
+  // Milliseconds on a monotonic clock; every deadline is on this clock.
+  virtual long Now() = 0;
 
-  // Shows the screen one last time, restores the terminal, and writes the
-  // halt report (which starts and ends with a line break). Called once.
-  virtual void Close(const char* report) = 0;
+  // Waits until input bytes arrive, the deadline passes (negative: never),
+  // the input ends or a stop is requested, whichever comes first, and stores
+  // up to capacity of the bytes that have arrived (capacity >= 1). A deadline
+  // at or before Now() only takes what is already there. Never busy-waits: a
+  // device wakes only for input, a signal, or the deadline.
+  virtual ReadResult Read(unsigned char* bytes, int capacity, long deadline) = 0;
+
+  // True when the keys come from a person (a terminal, a socket, a page) and
+  // their timing means something: the title screen counts the time waited,
+  // and a lone ESC becomes the Escape key after escapeWaitMs. False for a file
+  // or a pipe: the title takes its key at once and a sequence is never cut.
+  virtual bool Interactive() const { return true; }
+
+  // --- Output ---
+
+  // Told of every screen operation once s has applied it.
+  virtual void Note(Op op, unsigned char c, const Screen& s) { (void)op, (void)c, (void)s; }
+
+  // The program is about to wait for input: bring the display up to date
+  // with s.
+  virtual void Show(const Screen& s) = 0;
+
+  // Shows s one last time, gives back whatever the device took (the
+  // terminal's modes), and writes the halt report, which starts and ends with
+  // a line break. Called once.
+  virtual void Close(const Screen& s, const char* report) = 0;
 };
 
 }  // namespace console

@@ -1,5 +1,7 @@
 #include "console/keydecode.h"
 
+#include <cstddef>
+
 #include "console/cp437.h"
 
 namespace console {
@@ -11,8 +13,8 @@ enum Mode : std::uint8_t {
   csi,        // ESC [
   csiLinux,   // ESC [ [
   ss3,        // ESC O
-  oscString,  // ESC ] ... ended by BEL or ESC backslash
-  ctlString,  // ESC P, X, ^ or _ ... ended by ESC backslash
+  oscString,  // ESC ] ... ended by BEL or ST
+  ctlString,  // ESC P, X, ^ or _ ... ended by ST
   stringEsc,  // ESC inside a string
   utf8,       // inside a multi-byte character
 };
@@ -24,93 +26,59 @@ int Emit(int out[], int n, int key) {
   return n + 1;
 }
 
-int Extended(int scanCode) {
-  return extendedKey | scanCode;
+// The key a table gives for a CSI number or a final letter, or -1.
+int NumberKeyFor(std::uint16_t number) {
+  for (const NumberKey& row : numberKeys)
+    if (row.number == number) return row.key;
+  return -1;
 }
 
-// The key for a CSI "n ~" sequence, or -1.
-int TildeKey(std::uint16_t n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return Extended(scan::home);
-    case 2:
-      return Extended(scan::insert);
-    case 3:
-      return Extended(scan::del);
-    case 4:
-    case 8:
-      return Extended(scan::end);
-    case 5:
-      return Extended(scan::pageUp);
-    case 6:
-      return Extended(scan::pageDown);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return Extended(scan::f1 + (n - 11));
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return Extended(scan::f1 + 5 + (n - 17));
-    case 23:
-      return Extended(scan::f11);
-    case 24:
-      return Extended(scan::f12);
-    default:
-      return -1;
-  }
+template <std::size_t size>
+int LetterKeyFor(const LetterKey (&table)[size], unsigned char letter) {
+  for (const LetterKey& row : table)
+    if (row.letter == letter) return row.key;
+  return -1;
 }
 
-// The key for a CSI or SS3 final letter, or -1.
-int LetterKey(unsigned char final) {
-  switch (final) {
-    case 'A':
-      return Extended(scan::up);
-    case 'B':
-      return Extended(scan::down);
-    case 'C':
-      return Extended(scan::right);
-    case 'D':
-      return Extended(scan::left);
-    case 'H':
-      return Extended(scan::home);
-    case 'F':
-      return Extended(scan::end);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return Extended(scan::f1 + (final - 'P'));
-    default:
-      return -1;
-  }
-}
-
-void StartSequence(KeyDecoder& d, Mode mode) {
+void Start(KeyDecoder& d, Mode mode) {
   d.mode = mode;
   d.param = 0;
   d.pastFirstParam = false;
   d.paramOverflow = false;
+  d.held = 0;
+}
+
+bool IsFinal(unsigned char b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
+bool IsControl(unsigned char b) {
+  return b < 0x20 || b == 0x7F;
+}
+
+int Step(KeyDecoder& d, unsigned char b, int out[], int n);
+
+// A byte that cannot continue the current sequence: the sequence is dropped
+// and a control byte starts afresh, so a control key (Enter, Ctrl-C) is never
+// lost in it.
+int Abort(KeyDecoder& d, unsigned char b, int out[], int n) {
+  d.mode = ground;
+  return IsControl(b) ? Step(d, b, out, n) : n;
 }
 
 int Ground(KeyDecoder& d, unsigned char b, int out[], int n) {
   const bool afterCr = d.afterCr;
   d.afterCr = false;
-  if (b == 0x1B) {
-    StartSequence(d, escape);
+  if (b == Escape) {
+    Start(d, escape);
     return n;
   }
   if (b == '\r') {
     d.afterCr = true;
-    return Emit(out, n, 0x0D);
+    return Emit(out, n, CarriageReturn);
   }
-  if (b == '\n') return afterCr ? n : Emit(out, n, 0x0D);
-  if (b == 0x7F || b == 0x08) return Emit(out, n, 0x08);
+  if (b == '\n') return afterCr ? n : Emit(out, n, CarriageReturn);
+  if (b == Delete || b == Backspace) return Emit(out, n, Backspace);
   if (b == 0x00) return n;
   if (b < 0x80) return Emit(out, n, b);
   // The lead byte of a UTF-8 character; anything else above 0x7F is dropped.
@@ -124,126 +92,118 @@ int Ground(KeyDecoder& d, unsigned char b, int out[], int n) {
   return n;
 }
 
-int Step(KeyDecoder& d, unsigned char b, int out[], int n);
-
-// A byte that cannot continue the current sequence: the sequence is dropped and
-// the byte starts afresh, so a control key (Enter, Ctrl-C) is never lost in it.
-int Abort(KeyDecoder& d, unsigned char b, int out[], int n) {
-  d.mode = ground;
-  return b < 0x20 || b == 0x7F ? Step(d, b, out, n) : n;
+int AfterEscape(KeyDecoder& d, unsigned char b, int out[], int n) {
+  switch (b) {
+    case '[':
+      Start(d, csi);
+      return n;
+    case 'O':
+      Start(d, ss3);
+      return n;
+    case ']':
+      Start(d, oscString);
+      return n;
+    case 'P':
+    case 'X':
+    case '^':
+    case '_':
+      Start(d, ctlString);
+      return n;
+    default:
+      // Escape on its own, then this byte as a key of its own (ESC ESC leaves
+      // the second one pending).
+      d.mode = ground;
+      return Ground(d, b, out, Emit(out, n, Escape));
+  }
 }
 
-int Step(KeyDecoder& d, unsigned char b, int out[], int n) {
-  switch (d.mode) {
-    case ground:
-      return Ground(d, b, out, n);
-
-    case escape:
-      switch (b) {
-        case '[':
-          StartSequence(d, csi);
-          return n;
-        case 'O':
-          StartSequence(d, ss3);
-          return n;
-        case ']':
-          StartSequence(d, oscString);
-          return n;
-        case 'P':
-        case 'X':
-        case '^':
-        case '_':
-          StartSequence(d, ctlString);
-          return n;
-        default:
-          // Escape on its own, then this byte as a key of its own (ESC ESC
-          // leaves the second one pending).
-          d.mode = ground;
-          return Ground(d, b, out, Emit(out, n, 0x1B));
-      }
-
-    case csi:
-      if (b >= '0' && b <= '9') {
-        if (!d.pastFirstParam) {  // only the first parameter names the key
-          d.param = static_cast<std::uint16_t>(d.param * 10 + (b - '0'));
-          if (d.param >= paramLimit) d.paramOverflow = true, d.param = 0;
-        }
-        return n;
-      }
-      if (b == ';' || b == ':') {
-        d.pastFirstParam = true;
-        return n;
-      }
-      if (b >= 0x20 && b <= 0x3F) {  // private markers and intermediates:
-        d.paramOverflow = true;      // no key of ours carries them
-        return n;
-      }
-      if (b >= 0x40 && b <= 0x7E) {
-        d.mode = ground;
-        if (b == '[' && d.param == 0 && !d.pastFirstParam && !d.paramOverflow) {
-          d.mode = csiLinux;
-          return n;
-        }
-        if (d.paramOverflow) return n;
-        const int key = b == '~' ? TildeKey(d.param) : LetterKey(b);
-        return key < 0 ? n : Emit(out, n, key);
-      }
-      return Abort(d, b, out, n);
-
-    case csiLinux:
-      if (b >= 'A' && b <= 'E') {
-        d.mode = ground;
-        return Emit(out, n, Extended(scan::f1 + (b - 'A')));
-      }
-      if (b >= 0x40 && b <= 0x7E) {
-        d.mode = ground;
-        return n;
-      }
-      return Abort(d, b, out, n);
-
-    case ss3:
-      if ((b >= '0' && b <= '9') || b == ';') return n;  // modifiers
-      if (b >= 0x40 && b <= 0x7E) {
-        d.mode = ground;
-        if (b == 'M') return Emit(out, n, 0x0D);
-        const int key = LetterKey(b);
-        return key < 0 ? n : Emit(out, n, key);
-      }
-      return Abort(d, b, out, n);
-
-    case oscString:
-      if (b == 0x07) {
-        d.mode = ground;
-        return n;
-      }
-      [[fallthrough]];
-    case ctlString:
-      if (b == 0x1B)
-        d.mode = stringEsc;
-      else if (b == 0x18 || b == 0x1A)
-        d.mode = ground;  // CAN and SUB cancel
-      return n;
-
-    case stringEsc:
-      d.mode = ground;
-      if (b == '\\') return n;   // the string terminator
-      StartSequence(d, escape);  // a new sequence begins at this ESC
-      return Step(d, b, out, n);
-
-    case utf8:
-      if ((b & 0xC0) != 0x80) {  // a broken character is dropped; this byte starts afresh
-        d.mode = ground;
-        return Ground(d, b, out, n);
-      }
-      d.codePoint = (d.codePoint << 6) | (b & 0x3Fu);
-      if (--d.utf8Left > 0) return n;
-      d.mode = ground;
-      if (d.codePoint < d.utf8Min) return n;  // overlong form
-      if (const unsigned char code = Cp437FromUnicode(d.codePoint)) return Emit(out, n, code);
-      return n;
+int InCsi(KeyDecoder& d, unsigned char b, int out[], int n) {
+  if (b >= '0' && b <= '9') {
+    if (!d.pastFirstParam) {  // only the first parameter names the key
+      d.param = static_cast<std::uint16_t>(d.param * 10 + (b - '0'));
+      if (d.param >= paramLimit) d.paramOverflow = true, d.param = 0;
+    }
+    return n;
   }
+  if (b == ';' || b == ':') {
+    d.pastFirstParam = true;
+    return n;
+  }
+  if (b >= 0x20 && b <= 0x3F) {  // private markers and intermediates:
+    d.paramOverflow = true;      // no key of ours carries them
+    return n;
+  }
+  if (!IsFinal(b)) return Abort(d, b, out, n);
   d.mode = ground;
+  if (b == '[' && d.param == 0 && !d.pastFirstParam && !d.paramOverflow) {
+    d.mode = csiLinux;
+    return n;
+  }
+  if (d.paramOverflow) return n;
+  const int key = b == '~' ? NumberKeyFor(d.param) : LetterKeyFor(letterKeys, b);
+  return key < 0 ? n : Emit(out, n, key);
+}
+
+int InCsiLinux(KeyDecoder& d, unsigned char b, int out[], int n) {
+  if (!IsFinal(b)) return Abort(d, b, out, n);
+  d.mode = ground;
+  const int key = LetterKeyFor(linuxKeys, b);
+  return key < 0 ? n : Emit(out, n, key);
+}
+
+int InSs3(KeyDecoder& d, unsigned char b, int out[], int n) {
+  if ((b >= '0' && b <= '9') || b == ';') return n;  // modifiers
+  if (!IsFinal(b)) return Abort(d, b, out, n);
+  d.mode = ground;
+  if (b == 'M') return Emit(out, n, CarriageReturn);  // the keypad's Enter
+  const int key = LetterKeyFor(letterKeys, b);
+  return key < 0 ? n : Emit(out, n, key);
+}
+
+int InString(KeyDecoder& d, unsigned char b, int out[], int n) {
+  if (b == BellCode && d.mode == oscString) {
+    d.mode = ground;
+    return n;
+  }
+  if (b == '\r' || b == '\n') return Abort(d, b, out, n);  // nobody's string runs past a line
+  if (b == Escape) {
+    d.mode = stringEsc;
+  } else if (b == 0x18 || b == 0x1A) {
+    d.mode = ground;  // CAN and SUB cancel
+  } else if (++d.held >= stringLimit) {
+    d.mode = ground;  // too long to be a terminal's: what follows is typed
+  }
   return n;
+}
+
+int InStringEscape(KeyDecoder& d, unsigned char b, int out[], int n) {
+  d.mode = ground;
+  if (b == '\\') return n;  // the string terminator
+  Start(d, escape);         // a new sequence begins at this ESC
+  return Step(d, b, out, n);
+}
+
+int InUtf8(KeyDecoder& d, unsigned char b, int out[], int n) {
+  if ((b & 0xC0) != 0x80) {  // a broken character is dropped; this byte starts afresh
+    d.mode = ground;
+    return Ground(d, b, out, n);
+  }
+  d.codePoint = (d.codePoint << 6) | (b & 0x3Fu);
+  if (--d.utf8Left > 0) return n;
+  d.mode = ground;
+  if (d.codePoint < d.utf8Min) return n;  // overlong form
+  if (const unsigned char code = Cp437FromUnicode(d.codePoint)) return Emit(out, n, code);
+  return n;
+}
+
+using StepFunction = int (*)(KeyDecoder&, unsigned char, int[], int);
+
+// Indexed by Mode.
+constexpr StepFunction steps[] = {Ground,   AfterEscape, InCsi,          InCsiLinux, InSs3,
+                                  InString, InString,    InStringEscape, InUtf8};
+
+int Step(KeyDecoder& d, unsigned char b, int out[], int n) {
+  return steps[d.mode](d, b, out, n);
 }
 
 }  // namespace
@@ -259,7 +219,7 @@ bool DecodePending(const KeyDecoder& d) {
 int DecodeTimeout(KeyDecoder& d, int out[maxDecoded]) {
   const bool loneEscape = d.mode == escape;
   d.mode = ground;
-  return loneEscape ? Emit(out, 0, 0x1B) : 0;
+  return loneEscape ? Emit(out, 0, Escape) : 0;
 }
 
 int DecodeText(const char* text, unsigned char* codes, int capacity) {

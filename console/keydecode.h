@@ -1,39 +1,77 @@
-// The key decoder: turns the bytes a terminal (or a file) sends into the key
-// codes a PC keyboard gives. A pure state machine with no I/O and no clock:
-// the caller feeds bytes, and calls DecodeTimeout when a pending sequence has
-// waited long enough (a lone Escape) or when input ends.
+// The key decoder: turns the bytes a terminal (or a file, or a web page) sends
+// into the key codes a PC keyboard gives. A pure state machine with no I/O and
+// no clock: the caller feeds bytes, and calls DecodeTimeout when a pending
+// sequence has had no byte for escapeWaitMs (a lone ESC is then the Escape
+// key) or when the input ends.
 //
 // Input recognised (anything else that starts with ESC is swallowed whole):
 //   CR, LF, CR LF           Enter, one key (0x0D)
 //   DEL 0x7F, BS 0x08       Backspace (0x08)
 //   NUL                     dropped
-//   ESC [ ... final         CSI: arrows A B C D, Home H, End F, F1-F4 P Q R S,
-//                           and "n ~" keys: 1/7 Home, 2 Insert, 3 Delete,
-//                           4/8 End, 5 PgUp, 6 PgDn, 11-15 F1-F5, 17-21 F6-F10,
-//                           23 F11, 24 F12 (modifier parameters are ignored)
+//   ESC [ n ~               the keys of numberKeys below (further parameters,
+//                           the modifiers, are ignored)
+//   ESC [ letter            the keys of letterKeys below, also with modifiers
 //   ESC [ [ A..E            the Linux console's F1-F5
-//   ESC O [digits] final    SS3: arrows, Home, End, F1-F4, keypad Enter (M)
-//   ESC ] ... BEL or ESC \  OSC string, swallowed
-//   ESC P/X/^/_ ... ESC \   DCS, SOS, PM and APC strings, swallowed
+//   ESC O [digits] letter   SS3: the keys of letterKeys, and M for the keypad's Enter
+//   ESC ] ... BEL or ST     OSC string, swallowed
+//   ESC P/X/^/_ ... ST      DCS, SOS, PM and APC strings, swallowed (ST is ESC \)
 //   ESC then anything else  Escape, then that byte as a key of its own
 //   UTF-8                   the code page 437 code, or nothing when it has none
+// A string also ends at a line end (which is then Enter) and after
+// stringLimit bytes, so a stray ESC P cannot swallow what follows it. A control
+// byte that cannot continue any other sequence ends it and is decoded afresh,
+// so Enter or Ctrl-C is never lost inside one.
 #pragma once
 
 #include <cstdint>
 
+#include "console/keys.h"
+
 namespace console {
 
-// A key as the decoder gives it: a code 0..255, or extendedKey | scan code for
-// keys a PC reports as 0 followed by a scan code.
-inline constexpr int extendedKey = 0x100;
+// How long a lone ESC waits for the rest of a sequence before it is the Escape
+// key, and how long a started sequence may stall before it is dropped.
+inline constexpr int escapeWaitMs = 40;
 
-// PC scan codes of the extended keys.
-namespace scan {
-inline constexpr int up = 0x48, down = 0x50, left = 0x4B, right = 0x4D;
-inline constexpr int home = 0x47, end = 0x4F, pageUp = 0x49, pageDown = 0x51;
-inline constexpr int insert = 0x52, del = 0x53;
-inline constexpr int f1 = 0x3B, f10 = 0x44, f11 = 0x85, f12 = 0x86;
-}  // namespace scan
+// The most bytes an OSC, DCS, SOS, PM or APC string may hold.
+inline constexpr int stringLimit = 4096;
+
+// --- The key tables ---
+
+// ESC [ number ~
+struct NumberKey {
+  std::uint16_t number;
+  int key;
+};
+inline constexpr NumberKey numberKeys[] = {
+    {1, Extended(scan::home)},    {2, Extended(scan::insert)},  {3, Extended(scan::del)},
+    {4, Extended(scan::end)},     {5, Extended(scan::pageUp)},  {6, Extended(scan::pageDown)},
+    {7, Extended(scan::home)},    {8, Extended(scan::end)},     {11, Extended(scan::f1)},
+    {12, Extended(scan::f1 + 1)}, {13, Extended(scan::f1 + 2)}, {14, Extended(scan::f1 + 3)},
+    {15, Extended(scan::f1 + 4)}, {17, Extended(scan::f1 + 5)}, {18, Extended(scan::f1 + 6)},
+    {19, Extended(scan::f1 + 7)}, {20, Extended(scan::f1 + 8)}, {21, Extended(scan::f10)},
+    {23, Extended(scan::f11)},    {24, Extended(scan::f12)},
+};
+
+// ESC [ letter and ESC O letter
+struct LetterKey {
+  unsigned char letter;
+  int key;
+};
+inline constexpr LetterKey letterKeys[] = {
+    {'A', Extended(scan::up)},     {'B', Extended(scan::down)},   {'C', Extended(scan::right)},
+    {'D', Extended(scan::left)},   {'H', Extended(scan::home)},   {'F', Extended(scan::end)},
+    {'P', Extended(scan::f1)},     {'Q', Extended(scan::f1 + 1)}, {'R', Extended(scan::f1 + 2)},
+    {'S', Extended(scan::f1 + 3)},
+};
+
+// ESC [ [ letter: the Linux console's function keys
+inline constexpr LetterKey linuxKeys[] = {
+    {'A', Extended(scan::f1)},     {'B', Extended(scan::f1 + 1)}, {'C', Extended(scan::f1 + 2)},
+    {'D', Extended(scan::f1 + 3)}, {'E', Extended(scan::f1 + 4)},
+};
+
+// --- The decoder ---
 
 struct KeyDecoder {
   std::uint8_t mode = 0;        // which kind of sequence is under way
@@ -42,6 +80,7 @@ struct KeyDecoder {
   bool paramOverflow = false;   // a CSI parameter grew past any key's number
   std::uint16_t param = 0;      // first numeric parameter of a CSI sequence
   bool pastFirstParam = false;  // a parameter separator has been seen
+  std::uint16_t held = 0;       // bytes of the string under way
   std::uint32_t codePoint = 0;  // UTF-8 character being assembled
   std::uint32_t utf8Min = 0;    // smallest code point its length may encode
 };

@@ -15,21 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
-#include "console/keydecode.h"
 #include "console/outbuf.h"
 #include "console/render.h"
 #include "console/transcript.h"
 
 namespace console {
 namespace {
-
-// One real wait of PollKey's stands for this many of its ticks (see ReadKey).
-constexpr int tickBatch = 64;
-
-// How long a lone ESC waits for the rest of a sequence before it is the
-// Escape key, and how long a started sequence may stall before it is dropped.
-constexpr int escapeWaitMs = 40;
 
 // What the terminal is left with on any way out.
 constexpr char exitSequence[] = "\x1b[r\x1b[0m\x1b[?25h";
@@ -42,6 +33,7 @@ int wakeRead = -1;
 int wakeWrite = -1;
 bool rawActive = false;  // the terminal is in raw mode
 int rawFd = -1;
+int drawFd = -1;  // the terminal the screen is drawn on
 struct termios savedTermios;
 
 void Wake() {
@@ -74,12 +66,11 @@ void OnSuspend(int) {
 }
 
 // A crash must not leave the terminal raw: restore with async-signal-safe
-// calls only, then die of the same signal.
+// calls only, then die of the same signal. The terminal sequences go only to
+// a screen that is being drawn, never into a transcript.
 [[maybe_unused]] void OnCrash(int sig) {
-  if (rawActive) {
-    (void)!write(1, exitSequence, sizeof exitSequence - 1);
-    tcsetattr(rawFd, TCSANOW, &savedTermios);
-  }
+  if (drawFd >= 0) (void)!write(drawFd, exitSequence, sizeof exitSequence - 1);
+  if (rawActive) tcsetattr(rawFd, TCSANOW, &savedTermios);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -140,16 +131,14 @@ class PosixDevice : public Device {
     }
   }
 
-  int ReadKey(int timeoutMs) override;
-  void Note(Op op, unsigned char c, int row, int col) override;
-  void Close(const char* report) override;
+  long Now() override { return NowMs(); }
+  ReadResult Read(unsigned char* bytes, int capacity, long deadline) override;
+  void Note(Op op, unsigned char c, const Screen& s) override;
+  void Show(const Screen& s) override;
+  void Close(const Screen& s, const char* report) override;
 
  private:
-  void Show();
   void Flush();
-  void Fill(int waitMs);
-  int TakeQueued();
-  int WaitKey(int timeoutMs);
 
   PosixOptions options_;
   TermView view_;
@@ -158,18 +147,6 @@ class PosixDevice : public Device {
   bool changed_ = true;  // the screen changed since it was last drawn
   bool outputLost_ = false;
   bool inputEnded_ = false;
-
-  KeyDecoder decoder_;
-  long escapeDeadline_ = 0;
-  int queue_[maxDecoded];
-  int queued_ = 0;
-  int queueNext_ = 0;
-  unsigned char in_[4096];
-  int inSize_ = 0;
-  int inNext_ = 0;
-
-  long ticksOwed_ = 0;     // polls still to answer "none" for time already waited
-  int heldKey_ = keyNone;  // the key that arrived during that time
 };
 
 void PosixDevice::Flush() {
@@ -192,94 +169,23 @@ void PosixDevice::Flush() {
   out_.size = 0;
 }
 
-void PosixDevice::Show() {
-  if (options_.drawScreen && changed_) Render(TheScreen(), view_, out_);
+void PosixDevice::Show(const Screen& s) {
+  if (options_.drawScreen && changed_) Render(s, view_, out_);
   changed_ = false;
   if (out_.size > 0) Flush();
 }
 
-void PosixDevice::Note(Op op, unsigned char c, int row, int col) {
+void PosixDevice::Note(Op op, unsigned char c, const Screen& s) {
   changed_ = true;
   if (!options_.drawScreen) {
-    TranscriptNote(transcript_, op, c, row, col, out_);
+    TranscriptNote(transcript_, op, c, s.row, s.col, out_);
     if (out_.size > OutBuf::capacity / 2) Flush();
   }
 }
 
-int PosixDevice::TakeQueued() {
-  const int key = queue_[queueNext_++];
-  if (queueNext_ == queued_) queued_ = queueNext_ = 0;
-  return key;
-}
-
-// Waits up to waitMs (negative: for ever) for input bytes or a signal.
-void PosixDevice::Fill(int waitMs) {
-  struct pollfd fds[2] = {{options_.inputFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-  const int ready = poll(fds, 2, waitMs);
-  if (ready <= 0) return;  // time up, or EINTR: the caller looks at the flags
-  if (fds[1].revents != 0) {
-    char drain[64];
-    while (read(wakeRead, drain, sizeof drain) > 0) {
-    }
-  }
-  if (fds[0].revents != 0) {
-    const ssize_t n = read(options_.inputFd, in_, sizeof in_);
-    if (n > 0) {
-      inSize_ = static_cast<int>(n);
-      inNext_ = 0;
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      inputEnded_ = true;  // end of file, or the terminal hung up
-    }
-  }
-}
-
-// Short timed waits come from PollKey, whose caller counts them (the title
-// screen's seed). Waking every tick would cost CPU for as long as the title is
-// shown, so one real wait covers up to tickBatch ticks: a key that arrives
-// after k ticks' time is held back and given on the (k+1)th call, the calls
-// before it answering "none" at once. The count comes out as with a wake-up
-// every tick.
-int PosixDevice::ReadKey(int timeoutMs) {
-  if (timeoutMs <= 0) return WaitKey(timeoutMs);
-  if (stopRequested) return keyInterrupt;
-  if (ticksOwed_ > 0) {
-    --ticksOwed_;
-    return keyNone;
-  }
-  if (heldKey_ != keyNone) {
-    const int key = heldKey_;
-    heldKey_ = keyNone;
-    return key;
-  }
-  // A key that is already there is given at once: no time was waited for it.
-  // Drawing comes first and is not timed either.
-  Show();
-  if (queued_ == 0 && inNext_ == inSize_ && !inputEnded_ && !stopRequested) Fill(0);
-  if (queued_ > 0 || inNext_ < inSize_ || inputEnded_) return WaitKey(timeoutMs);
-  const long start = NowMs();
-  const int key = WaitKey(timeoutMs * tickBatch);
-  const long ticks = (NowMs() - start) / timeoutMs;
-  if (ticks == 0 || key == keyEnd || key == keyInterrupt) return key;
-  heldKey_ = key;
-  ticksOwed_ = ticks - 1;
-  return keyNone;
-}
-
-int PosixDevice::WaitKey(int timeoutMs) {
-  const long deadline = timeoutMs >= 0 ? NowMs() + timeoutMs : 0;
+ReadResult PosixDevice::Read(unsigned char* bytes, int capacity, long deadline) {
   for (;;) {
-    if (queued_ > 0) return TakeQueued();
-    if (inNext_ < inSize_) {
-      queued_ = DecodeByte(decoder_, in_[inNext_++], queue_);
-      if (DecodePending(decoder_)) escapeDeadline_ = NowMs() + escapeWaitMs;
-      continue;
-    }
-    if (inputEnded_) {
-      queued_ = DecodeTimeout(decoder_, queue_);
-      if (queued_ > 0) continue;
-      return keyEnd;
-    }
-    if (stopRequested) return keyInterrupt;
+    if (stopRequested) return {Input::stopped};
     if (continued.exchange(false)) {
       if (options_.rawInput) {
         Handle(SIGTSTP, OnSuspend);
@@ -287,36 +193,44 @@ int PosixDevice::WaitKey(int timeoutMs) {
       }
       if (options_.drawScreen) ResizeView(view_, view_.rows, view_.cols);
       changed_ = true;
+      return {Input::redraw};
     }
     if (resized.exchange(false) && options_.drawScreen) {
       int rows = view_.rows, cols = view_.cols;
       TerminalSize(options_.outputFd, rows, cols);
       ResizeView(view_, rows, cols);
       changed_ = true;
+      return {Input::redraw};
     }
-    Show();
-    if (outputLost_) return keyEnd;
+    if (outputLost_ || inputEnded_) return {Input::ended};
 
-    const long now = NowMs();
-    if (DecodePending(decoder_) && now >= escapeDeadline_) {
-      queued_ = DecodeTimeout(decoder_, queue_);
-      continue;
+    int waitMs = -1;
+    if (deadline >= 0) {
+      const long now = NowMs();
+      waitMs = deadline > now ? static_cast<int>(deadline - now) : 0;
     }
-    long wait = -1;
-    if (timeoutMs >= 0) {
-      if (now >= deadline) return keyNone;
-      wait = deadline - now;
+    struct pollfd fds[2] = {{options_.inputFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    const int ready = poll(fds, 2, waitMs);
+    if (ready == 0) return {Input::timeout};
+    if (ready < 0) continue;  // EINTR: the flags say why
+    if (fds[1].revents != 0) {
+      char drain[64];
+      while (read(wakeRead, drain, sizeof drain) > 0) {
+      }
     }
-    if (DecodePending(decoder_) && (wait < 0 || escapeDeadline_ - now < wait))
-      wait = escapeDeadline_ - now;
-    Fill(static_cast<int>(wait));
+    if (fds[0].revents != 0) {
+      const ssize_t n = read(options_.inputFd, bytes, static_cast<std::size_t>(capacity));
+      if (n > 0) return {Input::bytes, static_cast<int>(n)};
+      if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        inputEnded_ = true;  // end of file, or a hang-up
+    }
   }
 }
 
-void PosixDevice::Close(const char* report) {
+void PosixDevice::Close(const Screen& s, const char* report) {
   if (options_.drawScreen) {
-    if (changed_) Render(TheScreen(), view_, out_);
-    RenderExit(TheScreen(), view_, out_);
+    if (changed_) Render(s, view_, out_);
+    RenderExit(s, view_, out_);
     Flush();
     LeaveRawMode();
     // The terminal's own line discipline is back; be explicit about the carriage.
@@ -365,14 +279,16 @@ Device& OpenPosixDevice(const PosixOptions& options) {
   Handle(SIGHUP, OnStop);
   Handle(SIGWINCH, OnResize);
   Handle(SIGCONT, OnContinue);
+  if (options.drawScreen) drawFd = options.outputFd;
   if (options.rawInput && tcgetattr(options.inputFd, &savedTermios) == 0) {
     rawFd = options.inputFd;
     Handle(SIGTSTP, OnSuspend);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(VORNA_SANITIZED)
-    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(sig, OnCrash);
-#endif
     EnterRawMode();
   }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VORNA_SANITIZED)
+  if (rawFd >= 0 || drawFd >= 0)
+    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(sig, OnCrash);
+#endif
   static PosixDevice device(options);
   return device;
 }

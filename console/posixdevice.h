@@ -1,6 +1,8 @@
-// The device of the real program: keys from standard input (in raw mode when
-// it is a terminal), the screen drawn on standard output when that is a
-// terminal (TERM set and not "dumb"), else written as a plain transcript.
+// The device of the real program, and the only code that makes system calls:
+// keys from standard input (in raw mode when it is a terminal), the screen
+// drawn on standard output when that is a terminal (TERM set and not "dumb"),
+// else written as a plain transcript. Waits are poll() on the input and on a
+// pipe the signal handlers write to, so nothing busy-waits.
 #pragma once
 
 #include "console/device.h"
@@ -19,7 +21,8 @@ struct PosixOptions {
 PosixOptions DetectOptions();
 
 // Sets up the terminal (raw mode, signal handlers) and returns the device.
-// One per process; its Close restores everything it changed.
+// One per process. Its Close gives the terminal back as it was found; the
+// signal handlers stay, since the process ends after it.
 Device& OpenPosixDevice(const PosixOptions& options);
 
 }  // namespace console

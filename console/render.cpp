@@ -180,11 +180,6 @@ int Blankings(const Screen& s, const TermView& v, int top, int visible, int widt
   return n;
 }
 
-// Where the update that starts from an erased terminal is assembled, to be
-// weighed against the one that starts from what the terminal shows. One for
-// the process, which renders from one thread only.
-OutBuf erasedOut;
-
 }  // namespace
 
 void StartView(TermView& v, int rows, int cols, bool utf8) {
@@ -212,22 +207,26 @@ void Render(const Screen& s, TermView& v, OutBuf& out) {
     Update(s, v, out, top, visible, width);
   } else if (Blankings(s, v, top, visible, width) > 8) {
     // Much to blank (the screen was cleared): erasing the terminal and drawing
-    // what is left may be cheaper. Both are assembled and the shorter is sent.
+    // what is left may be cheaper. Both are assembled in out, one after the
+    // other, and the shorter is kept.
     TermView erased = v;
-    erasedOut.size = 0;
-    Add(erasedOut, "\x1b[H\x1b[2J");  // the scroll region stays as it is
     std::memset(erased.shown, ' ', sizeof erased.shown);
     erased.curRow = erased.curCol = 0;
     erased.rowKnown = erased.colKnown = true;
     erased.top = top;
     erased.scrolls = s.scrolls;
-    Update(s, erased, erasedOut, top, visible, width);
     const std::size_t mark = out.size;
     Update(s, v, out, top, visible, width);
-    if (erasedOut.size < out.size - mark) {
-      out.size = mark;
-      Add(out, erasedOut.bytes, erasedOut.size);
+    const std::size_t direct = out.size - mark;
+    Add(out, "\x1b[H\x1b[2J");  // the scroll region stays as it is
+    Update(s, erased, out, top, visible, width);
+    const std::size_t cleared = out.size - mark - direct;
+    if (cleared < direct) {
+      std::memmove(out.bytes + mark, out.bytes + mark + direct, cleared);
+      out.size = mark + cleared;
       v = erased;
+    } else {
+      out.size = mark + direct;
     }
   } else {
     Update(s, v, out, top, visible, width);

@@ -1,5 +1,7 @@
 #include "conversation/input.h"
 
+#include <cassert>
+
 #include "console/console.h"
 #include "conversation/consultation.h"
 #include "textutil/lineedit.h"
@@ -24,6 +26,7 @@ void ReadInput() {
   textutil::ReadLine(inputLine);
   textutil::UpperCase(inputLine);
   // A closing mark, digit, quote or blank is blanked: anything below "A".
+  assert(textutil::Length(inputLine) > 0);  // the editor never returns an empty line
   const std::uint16_t last = textutil::Length(inputLine) - 1;
   if (inputLine[last] < 'A') inputLine[last] = ' ';
   console::PutLineBreak();

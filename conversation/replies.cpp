@@ -1,5 +1,6 @@
 #include "conversation/replies.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "console/console.h"
@@ -82,14 +83,6 @@ KeywordHit ScanKeywords(const Text80& line) {
   const KeywordIndex& x = keywordIndex;  // empty, and so finding nothing, before LoadTables
   const int n = Length(line);
   KeywordHit best{keywordRows + 1, 0};
-  for (int k = 0; k < x.shortCount; ++k) {
-    const int i = x.shortRows[k];
-    const std::uint16_t p = textutil::FindText(x.upper[i], line);
-    if (p < textutil::NotFound) {
-      best = {i, p};
-      break;
-    }
-  }
   constexpr int prefixLength = KeywordIndex::keyPrefix;
   for (int q = 0; q + prefixLength <= n && best.row > 1; ++q) {
     std::uint32_t here;
@@ -123,6 +116,7 @@ void Respond(int i, std::uint16_t p) {
   reply = textutil::RandomBelow(2, seed) == 0 ? KeywordTable[i].replyA : KeywordTable[i].replyB;
   reply[0] = textutil::UpperLetter(reply[0]);
   const std::uint16_t l = Length(reply);
+  assert(l >= 2);  // every template ends with its two marker characters
   console::PutText(reply.chars, l - 2);
   if (reply[l - 2] == '$') {
     console::PutLineBreak();

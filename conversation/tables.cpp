@@ -1,5 +1,6 @@
 #include "conversation/tables.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "textutil/strutil.h"
@@ -15,16 +16,11 @@ namespace {
 void BuildKeywordIndex() {
   KeywordIndex& x = keywordIndex;
   int count[KeywordIndex::buckets] = {};
-  x.shortCount = 0;
   for (int i = 1; i <= keywordRows; ++i) {
     x.upper[i] = KeywordTable[i].keyword;
     textutil::UpperCase(x.upper[i]);
     x.length[i] = static_cast<std::uint8_t>(textutil::Length(x.upper[i]));
-    x.prefix[i] = 0;
-    if (x.length[i] < KeywordIndex::keyPrefix) {
-      x.shortRows[x.shortCount++] = static_cast<std::uint8_t>(i);
-      continue;
-    }
+    assert(x.length[i] >= KeywordIndex::keyPrefix);
     std::memcpy(&x.prefix[i], x.upper[i].chars, KeywordIndex::keyPrefix);
     ++count[KeywordBucket(x.prefix[i])];
   }
@@ -34,8 +30,7 @@ void BuildKeywordIndex() {
   int fill[KeywordIndex::buckets];
   for (int b = 0; b < KeywordIndex::buckets; ++b) fill[b] = x.start[b];
   for (int i = 1; i <= keywordRows; ++i)
-    if (x.length[i] >= KeywordIndex::keyPrefix)
-      x.rows[fill[KeywordBucket(x.prefix[i])]++] = static_cast<std::uint8_t>(i);
+    x.rows[fill[KeywordBucket(x.prefix[i])]++] = static_cast<std::uint8_t>(i);
 }
 
 }  // namespace

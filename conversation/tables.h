@@ -46,7 +46,8 @@ struct SwapText {
 };
 extern const SwapText swapTexts[swapRows];
 
-// Fills KeywordTable and SwapTable from the constant texts. Safe to call again.
+// Fills KeywordTable and SwapTable from the constant texts and builds the
+// keywordIndex the scan searches. Safe to call again.
 void LoadTables();
 
 // Rows count from 1: KeywordTable[0] and SwapTable[0] are unused.
@@ -54,11 +55,10 @@ extern KeywordRow KeywordTable[keywordRows + 1];
 extern SwapRow SwapTable[swapRows + 1];
 
 // The keywords as the scan searches for them, built by LoadTables from
-// KeywordTable: each keyword upper-cased once, and the rows whose keyword has
-// at least keyPrefix characters grouped by a hash of those first characters,
-// so that a line is walked once and each position meets only the few rows
-// whose keyword could start there. Rows with shorter keywords are listed
-// apart and searched for one by one.
+// KeywordTable: each keyword upper-cased once, and the rows grouped by a hash
+// of their keyword's first keyPrefix characters, so that a line is walked
+// once and each position meets only the few rows whose keyword could start
+// there. Every keyword has at least keyPrefix characters.
 struct KeywordIndex {
   static constexpr int keyPrefix = 4;
   static constexpr int bucketBits = 9;
@@ -70,14 +70,16 @@ struct KeywordIndex {
   // The rows of bucket b are rows[start[b]] .. rows[start[b + 1] - 1], in row order.
   std::uint8_t start[buckets + 1];
   std::uint8_t rows[keywordRows];
-  std::uint8_t shortRows[keywordRows];  // rows with shorter keywords, in row order
-  int shortCount = 0;
 };
 extern KeywordIndex keywordIndex;
 
+// Fibonacci hashing: multiplying by 2^32 divided by the golden ratio spreads
+// the prefixes over the high bits, which pick the bucket.
+inline constexpr std::uint32_t fibonacciMultiplier = 2654435761u;
+
 // The bucket of the keyPrefix characters held in the low bytes of x.
 constexpr int KeywordBucket(std::uint32_t x) {
-  return static_cast<int>((x * 2654435761u) >> (32 - KeywordIndex::bucketBits));
+  return static_cast<int>((x * fibonacciMultiplier) >> (32 - KeywordIndex::bucketBits));
 }
 
 }  // namespace conversation

@@ -7,11 +7,12 @@
 // Checked on every byte:
 //   - at most maxDecoded keys come out, each a code 1..255 other than LF and
 //     DEL (NUL is dropped, LF is Enter, DEL is Backspace), or extendedKey with
-//     one of the known scan codes;
+//     a key of the key tables;
 //   - the decoder's state stays within its bounds (CSI parameter below 1000,
-//     at most three UTF-8 continuation bytes awaited);
-//   - Ctrl-C and CR are never swallowed: either they come out as themselves,
-//     or the decoder is still inside a string (OSC, DCS ...) that owns them;
+//     at most three UTF-8 continuation bytes awaited, a string below
+//     stringLimit bytes);
+//   - CR always comes out as Enter; Ctrl-C comes out as itself unless the
+//     decoder is still inside a string (OSC, DCS ...) that owns it;
 //   - after DecodeTimeout nothing is pending, and the next plain letter comes
 //     out as itself;
 //   - no more keys ever come out than bytes went in, timeouts included.
@@ -35,25 +36,15 @@ using console::maxDecoded;
   std::abort();
 }
 
-bool KnownScan(int scanCode) {
-  namespace s = console::scan;
-  switch (scanCode) {
-    case s::up:
-    case s::down:
-    case s::left:
-    case s::right:
-    case s::home:
-    case s::end:
-    case s::pageUp:
-    case s::pageDown:
-    case s::insert:
-    case s::del:
-    case s::f11:
-    case s::f12:
-      return true;
-    default:
-      return scanCode >= s::f1 && scanCode <= s::f10;
-  }
+// An extended key is one of the key tables'.
+bool KnownKey(int key) {
+  for (const console::NumberKey& row : console::numberKeys)
+    if (row.key == key) return true;
+  for (const console::LetterKey& row : console::letterKeys)
+    if (row.key == key) return true;
+  for (const console::LetterKey& row : console::linuxKeys)
+    if (row.key == key) return true;
+  return false;
 }
 
 void CheckKeys(const int* keys, int n) {
@@ -61,7 +52,7 @@ void CheckKeys(const int* keys, int n) {
   for (int i = 0; i < n; ++i) {
     const int k = keys[i];
     if (k & extendedKey) {
-      if ((k & ~(extendedKey | 0xFF)) != 0 || !KnownScan(k & 0xFF)) Fail("unknown extended key");
+      if (!KnownKey(k)) Fail("unknown extended key");
     } else if (k <= 0 || k > 0xFF || k == '\n' || k == 0x7F) {
       Fail("not a PC key code");
     }
@@ -71,6 +62,7 @@ void CheckKeys(const int* keys, int n) {
 void CheckState(const KeyDecoder& d) {
   if (d.param >= 1000) Fail("CSI parameter unbounded");
   if (d.utf8Left > 3) Fail("UTF-8 continuation count unbounded");
+  if (d.held >= console::stringLimit) Fail("a string held past its limit");
 }
 
 bool Contains(const int* keys, int n, int key) {
@@ -109,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keysOut += static_cast<std::size_t>(n);
     ++sinceTimeout;
     if (keysOut > i + 1) Fail("more keys than bytes");
-    if ((b == 0x03 || b == '\r') && !Contains(out, n, b == '\r' ? 0x0D : 0x03) &&
-        !console::DecodePending(d))
-      Fail("a control key was swallowed");
+    if (b == 0x03 && !Contains(out, n, 0x03) && !console::DecodePending(d))
+      Fail("Ctrl-C was swallowed");
+    if (b == '\r' && !Contains(out, n, 0x0D)) Fail("a line end was swallowed");
     if (period != 0 && sinceTimeout >= period) {
       keysOut += static_cast<std::size_t>(Timeout(d));
       if (keysOut > i + 1) Fail("more keys than bytes");

@@ -2,7 +2,7 @@
 // conversation, fed any byte stream as the keys a terminal sends.
 //
 // Input:
-//   byte 0        empty polls before the title screen's key (so the seed varies)
+//   byte 0        ms the title screen waits for the first byte (so the seed varies)
 //   byte 1        bit 0: the input ends in a stop signal instead of its end;
 //                 bits 1-2: the terminal's size (80x25, 80x24, 132x40, 40x10);
 //                 bit 3: the terminal shows UTF-8; bits 4-5: when the terminal is
@@ -11,15 +11,18 @@
 //                 typing pauses)
 //   byte 2        n, the length of the command line that follows
 //   n bytes       the command line (typed ahead; cut at a NUL)
-//   the rest      bytes from the terminal, through the key decoder
+//   the rest      bytes from the terminal, one at a time as the program waits
+//                 for them (so no sequence is cut by a timeout but at the end)
 //
 // Checked:
 //   - the program ends at the farewell (status 2, "HALT called") or at the
 //     interrupt, the stop signal or the end of input (status 1, "warning"),
 //     exactly as a model of the key stream predicts, with the name the model
 //     predicts;
-//   - it never asks for a key again after being told the input is over, and
-//     never writes without bound between two keys;
+//   - it never reads again after being told the input is over, never reads
+//     in the middle of a reply, waits without a deadline only after the title
+//     screen and with one only for a poll or a sequence's rest, and never
+//     writes without bound between two keys;
 //   - the cursor stays on the screen, and agrees with the screen's;
 //   - every line of the plain transcript is printable and within 80 characters;
 //   - the terminal renderer, drawing before key waits and at the end,
@@ -43,7 +46,8 @@
 #include "console/render.h"
 #include "console/transcript.h"
 #include "conversation/consultation.h"
-#include "output_check.h"
+#include "fail.h"
+#include "testing/output_check.h"
 #include "textutil/text80.h"
 
 namespace {
@@ -51,7 +55,11 @@ namespace {
 constexpr const char* target = "program_fuzz";
 
 [[noreturn]] void Fail(const char* what) {
-  fuzzcheck::Fail(target, what);
+  fuzzing::Fail(target, what);
+}
+
+void FailOn(const std::string& problem) {
+  fuzzing::FailOn(target, problem);
 }
 
 // The most screen operations one key may cause: the greeting and a type-ahead
@@ -162,11 +170,11 @@ class FuzzDevice : public console::Device {
  public:
   enum DrawWhen { everyWait, afterEnter, everyEighthWait, atEnd };
 
-  FuzzDevice(std::vector<int> keys, long emptyPolls, bool interruptAtEnd, int rows, int cols,
-             bool utf8, DrawWhen drawWhen)
-      : keys_(std::move(keys)),
-        emptyPolls_(emptyPolls),
-        interruptAtEnd_(interruptAtEnd),
+  FuzzDevice(std::string bytes, long titleWaitMs, bool stopAtEnd, int rows, int cols, bool utf8,
+             DrawWhen drawWhen)
+      : bytes_(std::move(bytes)),
+        titleWaitMs_(titleWaitMs),
+        stopAtEnd_(stopAtEnd),
         drawWhen_(drawWhen) {
     console::StartTranscript(transcript_, false);
     console::StartView(view_, rows, cols, utf8);
@@ -178,43 +186,57 @@ class FuzzDevice : public console::Device {
     delete termOut_;
   }
 
-  int ReadKey(int timeoutMs) override {
-    if (toldEnd_) Fail("asked for a key after the input was over");
-    if (state_ != typing) Fail("waited for a key in the middle of a reply");
+  long Now() override { return now_; }
+
+  // One byte for every read that waits: as a person types, or as a terminal
+  // sends a sequence, each byte right after the one before.
+  console::ReadResult Read(unsigned char* bytes, int, long deadline) override {
+    if (toldEnd_) Fail("read after the input was over");
+    if (state_ != typing) Fail("read in the middle of a reply");
     CheckCursor();
-    ++waits_;
-    // As the terminal device, which draws only when the screen has changed.
-    if (changed_ && (drawWhen_ == everyWait || (drawWhen_ == everyEighthWait && waits_ % 8 == 0) ||
-                     (drawWhen_ == afterEnter && next_ > 0 && keys_[next_ - 1] == 0x0D)))
-      Draw(false);
-    opsSinceKey_ = 0;
-    if (timeoutMs >= 0) {
-      if (phase_ != title) Fail("a timed wait outside the title screen");
-      if (emptyPolls_ > 0) {
-        --emptyPolls_;
-        return console::keyNone;
-      }
+    if (deadline >= 0) {
+      const long limit = phase_ == title ? console::pollBatch * console::pollTickMs
+                                         : static_cast<long>(console::escapeWaitMs);
+      if (deadline - now_ > limit) Fail("a deadline further off than a poll or a sequence's rest");
+      if (deadline <= now_) return {console::Input::timeout};
     } else if (phase_ == title) {
-      Fail("a key wait on the title screen");
+      Fail("a wait without a deadline on the title screen");
     }
-    if (next_ == keys_.size()) {
+    if (next_ == bytes_.size()) {
       toldEnd_ = true;
-      return interruptAtEnd_ ? console::keyInterrupt : console::keyEnd;
+      return {stopAtEnd_ ? console::Input::stopped : console::Input::ended};
     }
-    if (phase_ == title) phase_ = greeting, titleGotKey_ = true;
-    return keys_[next_++];
+    const long due = next_ == 0 ? titleWaitMs_ : now_;
+    if (deadline >= 0 && due > deadline) {
+      now_ = deadline;
+      return {console::Input::timeout};
+    }
+    now_ = std::max(now_, due);
+    bytes[0] = static_cast<unsigned char>(bytes_[next_++]);
+    opsSinceKey_ = 0;
+    return {console::Input::bytes, 1};
   }
 
-  void Note(console::Op op, unsigned char c, int row, int col) override {
+  // As the terminal device, which draws only when the screen has changed;
+  // like a real terminal, it may draw only when typing pauses.
+  void Show(const console::Screen& s) override {
+    ++waits_;
+    if (changed_ && (drawWhen_ == everyWait || (drawWhen_ == everyEighthWait && waits_ % 8 == 0) ||
+                     (drawWhen_ == afterEnter && next_ > 0 && bytes_[next_ - 1] == '\r')))
+      Draw(s, false);
+  }
+
+  void Note(console::Op op, unsigned char c, const console::Screen& s) override {
     if (closed_) Fail("written after Close");
-    if (row < 0 || row >= console::screenRows || col < 0 || col >= console::screenCols)
+    if (s.row < 0 || s.row >= console::screenRows || s.col < 0 || s.col >= console::screenCols)
       Fail("the cursor left the screen");
-    const console::Screen& s = console::TheScreen();
-    if (row != s.row || col != s.col) Fail("the note's cursor is not the screen's");
+    if (&s != &console::TheScreen()) Fail("the note is not about the console's screen");
     if (++opsSinceKey_ > opsPerKeyLimit) Fail("output without input");
     changed_ = true;
+    // The greeting's first operation comes once the title has had its key.
+    if (phase_ == title && next_ > 0) phase_ = greeting, titleGotKey_ = true;
 
-    console::TranscriptNote(transcript_, op, c, row, col, *out_);
+    console::TranscriptNote(transcript_, op, c, s.row, s.col, *out_);
     Drain();
 
     if (phase_ == greeting && op == console::Op::lineBreak &&
@@ -224,11 +246,11 @@ class FuzzDevice : public console::Device {
       Converse(op, c);
   }
 
-  void Close(const char* report) override {
+  void Close(const console::Screen& s, const char* report) override {
     if (closed_) Fail("closed twice");
     closed_ = true;
     CheckCursor();
-    Draw(true);
+    Draw(s, true);
     console::TranscriptFinish(transcript_, *out_);
     Drain();
     report_ = report;
@@ -287,13 +309,12 @@ class FuzzDevice : public console::Device {
 
   // Brings the terminal view up to date as the terminal device does, checks
   // the bytes, and that the view now agrees with the screen.
-  void Draw(bool atExit) {
+  void Draw(const console::Screen& s, bool atExit) {
     changed_ = false;
-    const console::Screen& s = console::TheScreen();
     console::Render(s, view_, *termOut_);
     const std::string bytes(reinterpret_cast<const char*>(termOut_->bytes), termOut_->size);
     termOut_->size = 0;
-    if (const char* problem = fuzzcheck::TerminalProblem(bytes, view_.utf8)) Fail(problem);
+    FailOn(testkit::TerminalProblem(bytes, view_.utf8));
     const int rows = std::min(view_.rows, console::screenRows);
     const int cols = std::min(view_.cols, console::screenCols);
     if (s.row < view_.top || s.row >= view_.top + rows) Fail("the cursor's row is not in view");
@@ -304,7 +325,7 @@ class FuzzDevice : public console::Device {
       console::RenderExit(s, view_, *termOut_);
       const std::string tail(reinterpret_cast<const char*>(termOut_->bytes), termOut_->size);
       termOut_->size = 0;
-      if (const char* problem = fuzzcheck::TerminalProblem(tail, view_.utf8)) Fail(problem);
+      FailOn(testkit::TerminalProblem(tail, view_.utf8));
     }
   }
 
@@ -312,14 +333,15 @@ class FuzzDevice : public console::Device {
     if (out_->size == 0) return;
     const std::string chunk(reinterpret_cast<const char*>(out_->bytes), out_->size);
     out_->size = 0;
-    if (const char* problem = fuzzcheck::TranscriptProblem(chunk, false)) Fail(problem);
+    FailOn(testkit::TranscriptProblem(chunk, false));
   }
 
-  std::vector<int> keys_;
+  std::string bytes_;
   std::size_t next_ = 0;
-  long emptyPolls_;
-  bool interruptAtEnd_;
+  long titleWaitMs_;
+  bool stopAtEnd_;
   DrawWhen drawWhen_;
+  long now_ = 0;
   long waits_ = 0;
   bool changed_ = false;  // written to since the terminal was last drawn
   bool toldEnd_ = false;
@@ -343,9 +365,9 @@ class FuzzDevice : public console::Device {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 0;
   auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
-  const long emptyPolls = next();
+  const long titleWaitMs = next();
   const std::uint8_t flags = next();
-  const bool interruptAtEnd = (flags & 1) != 0;
+  const bool stopAtEnd = (flags & 1) != 0;
   constexpr int sizes[4][2] = {{25, 80}, {24, 80}, {40, 132}, {10, 40}};
   const int* termSize = sizes[(flags >> 1) & 3];
   const bool utf8 = (flags & 8) != 0;
@@ -357,7 +379,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   commandLine = commandLine.c_str();  // a NUL ends it, as in argv
 
   // The terminal's bytes as keys, the decoder's unfinished sequence resolved
-  // at the end as the device's timeout would.
+  // at the end as the end of input does.
+  const std::string bytes(reinterpret_cast<const char*>(data) + at, size - at);
   std::vector<int> keys;
   console::KeyDecoder decoder;
   int out[console::maxDecoded];
@@ -380,7 +403,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     typeAhead.push_back('\r');
   }
 
-  FuzzDevice device(keys, emptyPolls, interruptAtEnd, termSize[0], termSize[1], utf8, drawWhen);
+  FuzzDevice device(bytes, titleWaitMs, stopAtEnd, termSize[0], termSize[1], utf8, drawWhen);
   const int status = app::RunProgram(device, commandLine.c_str());
   const Outcome expected = Model(typeAhead, keys).Run(device.TitleGotKey());
 

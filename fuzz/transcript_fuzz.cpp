@@ -13,10 +13,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/memdevice.h"
 #include "console/outbuf.h"
 #include "console/transcript.h"
-#include "output_check.h"
+#include "fail.h"
+#include "testing/memdevice.h"
+#include "testing/output_check.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ struct Reader {
 };
 
 void Check(const std::string& text, bool utf8) {
-  if (const char* problem = fuzzcheck::TranscriptProblem(text, utf8))
-    fuzzcheck::Fail(target, problem);
+  fuzzing::FailOn(target, testkit::TranscriptProblem(text, utf8));
 }
 
 void Drain(console::OutBuf& out, std::string& text) {
@@ -57,7 +57,7 @@ void Direct(Reader r, bool utf8) {
     }
     console::TranscriptNote(t, static_cast<console::Op>(op), c, row, col, *out);
     if (t.col < 0 || t.col >= console::screenCols || t.row < 0 || t.row >= console::screenRows)
-      fuzzcheck::Fail(target, "the writer's cursor left the screen");
+      fuzzing::Fail(target, "the writer's cursor left the screen");
     Drain(*out, text);
   }
   console::TranscriptFinish(t, *out);
@@ -68,7 +68,7 @@ void Direct(Reader r, bool utf8) {
 
 // The operations through the console, whose device keeps a UTF-8 transcript.
 void ThroughConsole(Reader r) {
-  console::MemoryDevice device;
+  testkit::MemoryDevice device;
   console::StartConsole(device, "");
   try {
     while (r.More()) {
@@ -104,7 +104,7 @@ void ThroughConsole(Reader r) {
   const std::string report = "\n===>  HALT called\n";
   if (text.size() < report.size() ||
       text.compare(text.size() - report.size(), report.size(), report) != 0)
-    fuzzcheck::Fail(target, "the halt report is missing");
+    fuzzing::Fail(target, "the halt report is missing");
   Check(text, true);
 }
 

@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "app/run.h"
-#include "bench/alloc_counter.h"
 #include "console/console.h"
 #include "console/outbuf.h"
 #include "console/render.h"
 #include "console/transcript.h"
+#include "testing/alloc_counter.h"
 
 namespace {
 
 constexpr int turns = 1000;
 
-// Keys from a fixed script; draws the screen at every wait as the terminal
-// does and feeds every operation to the plain transcript, into fixed buffers.
-// At each Enter, and when the keys run out, it notes how many allocations
-// there have been so far.
+// Keys from a fixed script, typed one at a time, so that the screen is drawn
+// before every key as the terminal device draws it; every operation is fed
+// to the plain transcript, into fixed buffers. At each Enter, and when the
+// keys run out, it notes how many allocations there have been so far.
 class FixedDevice : public console::Device {
  public:
   FixedDevice() {
@@ -34,31 +34,35 @@ class FixedDevice : public console::Device {
   }
 
   void AddKeys(const std::string& keys) {
-    for (const char c : keys) keys_.push_back(static_cast<unsigned char>(c));
-    allocationsAtEnter.reserve(keys_.size());
+    keys_ = keys;
+    allocationsAtEnter.reserve(keys_.size() + 1);
   }
 
-  int ReadKey(int) override {
-    out_.size = 0;
-    console::Render(console::TheScreen(), view_, out_);
+  long Now() override { return 0; }
+  console::ReadResult Read(unsigned char* bytes, int, long deadline) override {
+    if (deadline == 0) return {console::Input::timeout};  // a key comes only to a wait
     if (next_ == keys_.size()) {
       allocationsAtEnter.push_back(HeapAllocations());
-      return console::keyEnd;
+      return {console::Input::ended};
     }
-    const int key = keys_[next_++];
-    if (key == '\r') allocationsAtEnter.push_back(HeapAllocations());
-    return key;
+    bytes[0] = static_cast<unsigned char>(keys_[next_++]);
+    if (bytes[0] == '\r') allocationsAtEnter.push_back(HeapAllocations());
+    return {console::Input::bytes, 1};
   }
-  void Note(console::Op op, unsigned char c, int row, int col) override {
-    console::TranscriptNote(transcript_, op, c, row, col, text_);
+  void Note(console::Op op, unsigned char c, const console::Screen& s) override {
+    console::TranscriptNote(transcript_, op, c, s.row, s.col, text_);
     text_.size = 0;
   }
-  void Close(const char*) override {}
+  void Show(const console::Screen& s) override {
+    out_.size = 0;
+    console::Render(s, view_, out_);
+  }
+  void Close(const console::Screen&, const char*) override {}
 
   std::vector<long> allocationsAtEnter;
 
  private:
-  std::vector<int> keys_;
+  std::string keys_;
   std::size_t next_ = 0;
   console::TermView view_;
   console::Transcript transcript_;

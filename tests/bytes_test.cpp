@@ -11,16 +11,16 @@
 #include <memory>
 #include <string>
 
-#include "bench/terminal_bytes.h"
 #include "console/render.h"
-#include "test_support.h"
+#include "testing/support.h"
+#include "testing/terminal_bytes.h"
 
 namespace {
 
-using benchbytes::Summary;
+using testkit::Summary;
 
 const Summary& ConsultationSummary() {
-  static const Summary s = benchbytes::Summarise(benchbytes::RunConsultation());
+  static const Summary s = testkit::Summarise(testkit::RunConsultation());
   return s;
 }
 
@@ -37,10 +37,10 @@ TEST(TerminalBytes, TypedCharacterIsAtMost8BytesOnAverage) {
 
 TEST(TerminalBytes, ReplyLineIsAtMostItsLengthPlus12) {
   const Summary& s = ConsultationSummary();
-  ASSERT_EQ(s.replies.size(), benchbytes::ConsultationLines().size());
+  ASSERT_EQ(s.replies.size(), testkit::ConsultationLines().size());
   for (std::size_t i = 0; i < s.replies.size(); ++i)
     EXPECT_LE(s.replies[i].bytes, static_cast<std::size_t>(s.replies[i].length) + 12)
-        << "reply to '" << benchbytes::ConsultationLines()[i] << "'";
+        << "reply to '" << testkit::ConsultationLines()[i] << "'";
 }
 
 TEST(TerminalBytes, ConsultationIsAtMost1Point3TimesItsCharacters) {
@@ -51,15 +51,15 @@ TEST(TerminalBytes, ConsultationIsAtMost1Point3TimesItsCharacters) {
 
 // A screen full of text on a terminal that shows it, the cursor in the bottom
 // row; then the screen is changed and the update that follows is returned.
-class BottomRow : public testsupport::ConsoleFixture {
+class BottomRow : public testkit::ConsoleFixture {
  protected:
   void SetUp() override {
     ConsoleFixture::SetUp();
     for (int r = 0; r < console::screenRows - 1; ++r) {
-      testsupport::Put("The quick brown fox jumps over the lazy dog, row after row.");
+      testkit::Put("The quick brown fox jumps over the lazy dog, row after row.");
       console::PutLineBreak();
     }
-    testsupport::Put("The bottom row, the cursor at its end");
+    testkit::Put("The bottom row, the cursor at its end");
     console::StartView(view, console::screenRows, console::screenCols, false);
     Update();
   }
@@ -89,7 +89,7 @@ TEST_F(BottomRow, LineBreaksAreTheTerminalsOwnScroll) {
 // Text that scrolls in is written on the new bottom row after the line feed.
 TEST_F(BottomRow, TextAfterTheScrollIsWrittenOnce) {
   console::PutLineBreak();
-  testsupport::Put("A new row");
+  testkit::Put("A new row");
   const std::string bytes = Update();
   EXPECT_EQ(bytes.size(), 2 + 9u) << bytes;  // a line feed, a carriage return, the text
   EXPECT_EQ(bytes.substr(2), "A new row");
@@ -98,9 +98,9 @@ TEST_F(BottomRow, TextAfterTheScrollIsWrittenOnce) {
 // A character in the last column scrolls the screen: the character and the
 // terminal's own wrap.
 TEST_F(BottomRow, WrapAtTheLastColumn) {
-  testsupport::Put(std::string(console::screenCols - 1 - console::TheScreen().col, '-'));
+  testkit::Put(std::string(console::screenCols - 1 - console::TheScreen().col, '-'));
   EXPECT_EQ(Update(), std::string(console::screenCols - 1 - 37, '-'));
-  testsupport::Put("+");
+  testkit::Put("+");
   EXPECT_EQ(Update(), "+\r\n");
 }
 
@@ -109,7 +109,7 @@ TEST_F(BottomRow, WrapAtTheLastColumn) {
 TEST_F(BottomRow, ClearedScreenIsErasedNotBlankedCellByCell) {
   console::ClearScreen();
   console::SetCursor(1, 1);
-  testsupport::Put("Welcome.");
+  testkit::Put("Welcome.");
   const std::string bytes = Update();
   EXPECT_LE(bytes.size(), 8u + 12u);
   EXPECT_NE(bytes.find("Welcome."), std::string::npos);
@@ -118,9 +118,9 @@ TEST_F(BottomRow, ClearedScreenIsErasedNotBlankedCellByCell) {
 // The updates of the whole consultation, fed to a terminal emulator, leave it
 // showing exactly the screen: the savings above cost nothing in what is shown.
 TEST(TerminalBytes, ConsultationLeavesTheTerminalShowingTheScreen) {
-  benchbytes::TerminalCounter device;
+  testkit::TerminalCounter device;
   std::string keys = "xAnn\r";
-  for (const std::string& line : benchbytes::ConsultationLines()) keys += line + "\r";
+  for (const std::string& line : testkit::ConsultationLines()) keys += line + "\r";
   for (const char c : keys) device.AddKey(static_cast<unsigned char>(c));
   VTerm* vt = vterm_new(console::screenRows, console::screenCols);
   vterm_set_utf8(vt, 0);
@@ -138,7 +138,7 @@ TEST(TerminalBytes, ConsultationLeavesTheTerminalShowingTheScreen) {
       vterm_screen_get_cell(vs, VTermPos{r, c}, &cell);
       row += cell.chars[0] == 0 ? ' ' : static_cast<char>(cell.chars[0]);
     }
-    EXPECT_EQ(row, console::ScreenRow(screen, r)) << "row " << r;
+    EXPECT_EQ(row, testkit::ScreenRow(screen, r)) << "row " << r;
   }
   VTermPos cursor;
   vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);

@@ -1,6 +1,7 @@
 // The console's input operations and halts on the in-memory device: the
-// type-ahead from the command line, GetKey's translations, GetWord, PollKey,
-// and the two ways the program ends.
+// type-ahead from the command line, GetKey's translations, GetWord, PollKey
+// and its ticks, the lone Escape's deadline, when the display is drawn, and
+// the two ways the program ends.
 #include "console/console.h"
 
 #include <gtest/gtest.h>
@@ -9,24 +10,24 @@
 #include <vector>
 
 #include "console/keydecode.h"
-#include "console/memdevice.h"
-#include "test_support.h"
+#include "testing/memdevice.h"
+#include "testing/support.h"
 
 namespace {
 
 using console::EndOfLine;
-using testsupport::Ext;
-using testsupport::HaltStatus;
-using testsupport::Keys;
-using testsupport::Letters;
-using testsupport::Put;
-using testsupport::Str;
+using testkit::Ext;
+using testkit::HaltStatus;
+using testkit::Keys;
+using testkit::Letters;
+using testkit::Put;
+using testkit::Str;
 namespace scan = console::scan;
 
 constexpr char warningReport[] = "\n===>  warning\n";
 constexpr char haltReport[] = "\n===>  HALT called\n";
 
-class ConsoleInput : public testsupport::ConsoleFixture {
+class ConsoleInput : public testkit::ConsoleFixture {
  protected:
   // The codes GetKey gives until the input ends.
   std::vector<int> AllKeys() {
@@ -72,7 +73,7 @@ TEST_F(ConsoleInput, TypeAheadComesFirstThenTheDevice) {
 TEST_F(ConsoleInput, TypeAheadNeedsNoDevice) {
   Start(" Ann");
   for (int i = 0; i < 4; ++i) console::GetKey();
-  EXPECT_EQ(device->Waits(), 0);
+  EXPECT_EQ(device->Reads(), 0);
 }
 
 TEST_F(ConsoleInput, GetKeyDoesNotEcho) {
@@ -95,7 +96,7 @@ TEST_F(ConsoleInput, GetKeyTranslations) {
       {"an extended key is 0 and its scan code", {Ext(scan::left)}, {0, scan::left}},
       {"F11 too", {Ext(scan::f11), 'a'}, {0, scan::f11, 'a'}},
       {"two extended keys", {Ext(scan::up), Ext(scan::down)}, {0, scan::up, 0, scan::down}},
-      {"other codes pass", {'a', 0x08, 0x1B, 0x7F, 0x82}, {'a', 0x08, 0x1B, 0x7F, 0x82}},
+      {"other codes pass", {'a', 0x08, 0x1B, 0x82, 0x01}, {'a', 0x08, 0x1B, 0x82, 0x01}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,15 +107,14 @@ TEST_F(ConsoleInput, GetKeyTranslations) {
 }
 
 TEST_F(ConsoleInput, TerminalBytesThroughTheDecoder) {
-  device->AddBytes("a\r\nb\x7F\x1b[D\x1b");
+  device->Type("a\r\nb\x7F\x1b[D\x1b");
   EXPECT_EQ(AllKeys(), (std::vector<int>{'a', EndOfLine, 'b', 0x08, 0, scan::left, 0x1B}));
 }
 
-TEST_F(ConsoleInput, GetKeyBlocks) {
-  device->AddKey('a');
-  console::GetKey();
-  EXPECT_EQ(device->Waits(), 1);
-  EXPECT_EQ(device->Polls(), 0);  // no timed waits
+TEST_F(ConsoleInput, GetKeyWaitsWithoutADeadline) {
+  device->Type("a", 5000);
+  EXPECT_EQ(console::GetKey(), 'a');
+  EXPECT_EQ(device->Now(), 5000);
 }
 
 // --- Ending ---
@@ -141,7 +141,7 @@ TEST_F(ConsoleInput, EndOfInputEndsTheProgramWithTheWarning) {
 }
 
 TEST_F(ConsoleInput, StopSignalEndsTheProgramWithTheWarning) {
-  device->InterruptAtEnd();
+  device->StopAtEnd();
   EXPECT_EQ(HaltStatus([] { console::GetKey(); }), 1);
   EXPECT_EQ(device->Report(), warningReport);
 }
@@ -182,7 +182,7 @@ std::vector<WordCase> WordCases() {
       {"Enter ends the word unechoed", "", Keys("Ann\r"), "Ann", {"Ann"}, 0, 3, -1},
       {"other control codes are skipped too",
        "",
-       {1, 2, 0, '\t', 'A', 'n', ' '},
+       {1, 2, '\t', 'A', 'n', ' '},
        "An",
        {"An"},
        0,
@@ -194,12 +194,12 @@ std::vector<WordCase> WordCases() {
       {"Escape ends a word", "", Keys("An\x1bx"), "An", {"An"}, 0, 2, 'x'},
       {"backspace first then a blank: empty word", "", Keys("\b x"), "", {}, 0, 0, 'x'},
       {"backspace first then Enter: empty word", "", Keys("\b\rx"), "", {}, 0, 0, 'x'},
-      {"delete first then a blank: empty word", "", Keys("\x7F x"), "", {}, 0, 0, 'x'},
+      {"delete first then a blank: empty word", "\x7F x", {}, "", {}, 0, 0, 'x'},
       {"backspace first then a character", "", Keys("\bAn "), "An", {"An"}, 0, 2, -1},
       {"delete erases on screen",
-       "",
-       Keys("Ab\x7F"
-            "c x"),
+       "Ab\x7F"
+       "c x",
+       {},
        "Ac",
        {"Ac"},
        0,
@@ -253,7 +253,7 @@ std::vector<WordCase> WordCases() {
   };
 }
 
-class GetWord : public testsupport::ConsoleFixture {};
+class GetWord : public testkit::ConsoleFixture {};
 
 TEST_F(GetWord, Table) {
   for (const WordCase& c : WordCases()) {
@@ -311,7 +311,7 @@ TEST_F(GetWord, EchoWritesAtTheCursor) {
 TEST_F(ConsoleInput, PollKeyTable) {
   struct Case {
     const char* name;
-    int deviceKey;  // -1: none waiting
+    int deviceKey;  // -1: none within the tick
     int result;
   };
   const std::vector<Case> cases = {
@@ -328,13 +328,12 @@ TEST_F(ConsoleInput, PollKeyTable) {
     SCOPED_TRACE(c.name);
     Start("");
     if (c.deviceKey < 0)
-      device->AddEmptyPolls(1);
+      device->Type("k", 10);
     else
       device->AddKey(c.deviceKey);
     int got = -1;
     EXPECT_EQ(HaltStatus([&] { got = console::PollKey(); }), -1);
     EXPECT_EQ(got, c.result);
-    EXPECT_EQ(device->Polls(), 1);
   }
 }
 
@@ -360,8 +359,7 @@ TEST_F(ConsoleInput, PollKeyBypassesTheTypeAhead) {
 }
 
 TEST_F(ConsoleInput, PollKeyWithNothingWaitingWaitsForAKeyNextTime) {
-  device->AddEmptyPolls(3);
-  device->AddKey('k');
+  device->Type("k", 3);
   std::vector<int> got;
   for (int i = 0; i < 4; ++i) got.push_back(console::PollKey());
   EXPECT_EQ(got, (std::vector<int>{0, 0, 0, 'k'}));
@@ -377,6 +375,85 @@ TEST_F(ConsoleInput, PollKeyDoesNotEcho) {
   console::PollKey();
   console::PollKey();
   EXPECT_EQ(Row(0), "");
+}
+
+// --- Timing: PollKey's ticks, the lone Escape's deadline, when to draw ---
+
+// A key that arrives t ms into the polling is given by poll t + 1, however
+// long the device's own waits are: the count is that of a poll every tick.
+TEST_F(ConsoleInput, PollKeyCountsTheTicksWaited) {
+  for (const long t : {0L, 1L, 2L, 63L, 64L, 65L, 130L, 1000L}) {
+    Start("");
+    device->Type("k", t);
+    long polls = 1;
+    while (console::PollKey() == 0) ++polls;
+    EXPECT_EQ(polls, t + 1) << t << " ms";
+  }
+}
+
+// One wait of the device stands for many ticks: ten seconds on the title
+// screen cost a few wake-ups a second, not one a tick.
+TEST_F(ConsoleInput, ALongPollCostsFewWakeUps) {
+  device->Type("k", 10000);
+  while (console::PollKey() == 0) {
+  }
+  EXPECT_EQ(device->Now(), 10000);
+  EXPECT_LE(device->Waits(), 10000 / console::pollBatch + 2);
+}
+
+// A sequence that has had no byte for escapeWaitMs is given up: a lone ESC
+// is then the Escape key, and what follows is typed. Bytes in time continue
+// it, the deadline counting from the last byte.
+TEST_F(ConsoleInput, EscapeDeadline) {
+  struct Chunk {
+    const char* bytes;
+    long afterMs;
+  };
+  struct Case {
+    std::vector<Chunk> chunks;
+    std::vector<int> codes;
+  };
+  constexpr long wait = console::escapeWaitMs;
+  const std::vector<Case> cases = {
+      {{{"\x1b", 0}, {"[A", wait - 1}}, {0, scan::up}},
+      {{{"\x1b", 0}, {"[A", wait}}, {0, scan::up}},
+      {{{"\x1b", 0}, {"[A", wait + 1}}, {0x1B, '[', 'A'}},
+      {{{"\x1b", 0}, {"[A", 5000}}, {0x1B, '[', 'A'}},
+      {{{"\x1b[", 0}, {"A", wait + 1}}, {'A'}},
+      {{{"\x1b", 0}, {"[", wait - 10}, {"A", wait - 1}}, {0, scan::up}},
+      {{{"\x1b", 0}, {"x", wait + 1}}, {0x1B, 'x'}},
+  };
+  for (const Case& c : cases) {
+    Start("");
+    std::string trace;
+    for (const Chunk& k : c.chunks) {
+      device->Type(k.bytes, k.afterMs);
+      trace += "+" + std::to_string(k.afterMs) + " ms ";
+    }
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(AllKeys(), c.codes);
+  }
+}
+
+// Keys from a file or a pipe are not timed: a sequence waits as long as it
+// takes, and PollKey waits for its key.
+TEST_F(ConsoleInput, NothingIsTimedWhenTheDeviceIsNotInteractive) {
+  Start("", false);
+  device->Type("\x1b");
+  device->Type("[A", 5000);
+  device->Type("k", 500);
+  EXPECT_EQ(console::GetKey(), 0);
+  EXPECT_EQ(console::GetKey(), scan::up);
+  EXPECT_EQ(console::PollKey(), 'k');
+}
+
+// The display is drawn before every read that has to wait, and only then:
+// keys typed one at a time are each drawn for, keys already there are not.
+TEST_F(ConsoleInput, DrawsBeforeEachWaitOnly) {
+  device->Queue("abc");
+  AddKeys(Keys("de"));
+  for (int i = 0; i < 5; ++i) console::GetKey();
+  EXPECT_EQ(device->Shows(), 2);
 }
 
 }  // namespace

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "conversation_support.h"
+#include "testing/support.h"
 
 namespace {
 
-using console::ScreenRow;
 using console::TheScreen;
-using convtest::From;
-using convtest::RunConsultation;
-using convtest::RunKeys;
-using convtest::Session;
+using testkit::From;
+using testkit::RunConsultation;
+using testkit::RunKeys;
+using testkit::ScreenRow;
+using testkit::Session;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines(1);
@@ -83,21 +83,22 @@ TEST(ConsultationTitle, LayoutRowByRow) {
 }
 
 // The title is the only thing that sets the seed before the greeting; with
-// no name typed the run ends at the name prompt, where the seed is read.
+// no name typed the run ends at the name prompt, where the seed is read. A
+// key that arrives t ms into the title's wait ends its (t + 1)th poll.
 struct SeedCase {
-  long emptyPolls;
+  long waitMs;
   std::uint16_t seed;
 };
 
 TEST(ConsultationTitle, SeedCountsThePollsAndWrapsAfter60000) {
-  const SeedCase cases[] = {{0, 1}, {1, 2}, {9, 10}, {59999, 60000}, {60000, 0}, {60001, 1}};
+  const SeedCase cases[] = {{0, 1},         {1, 2},     {9, 10},   {64, 65},
+                            {59999, 60000}, {60000, 0}, {60001, 1}};
   for (const SeedCase& c : cases) {
-    convtest::RecordingDevice device;
-    device.AddEmptyPolls(c.emptyPolls);
-    device.AddKey('x');
+    testkit::RecordingDevice device;
+    device.Type("x", c.waitMs);
     EXPECT_EQ(app::RunProgram(device, ""), 1);
-    EXPECT_EQ(conversation::seed, c.seed) << c.emptyPolls << " empty polls";
-    EXPECT_EQ(device.Polls(), c.emptyPolls + 1);
+    EXPECT_EQ(conversation::seed, c.seed) << c.waitMs << " ms";
+    EXPECT_EQ(device.Now(), c.waitMs);
   }
 }
 
@@ -179,7 +180,7 @@ TEST(ConsultationGreeting, NameIsCapitalised) {
                                 ", would you care to discuss what is bothering you?\n"),
               std::string::npos)
         << c.typed;
-    EXPECT_EQ(convtest::AsString(conversation::patientName), c.name);
+    EXPECT_EQ(testkit::Str(conversation::patientName), c.name);
   }
 }
 
@@ -221,9 +222,8 @@ TEST(ConsultationGreeting, AnnSmith) {
 // The command line is type-ahead for the key reads, not for the title's polls.
 TEST(ConsultationGreeting, CommandLineAnswersTheNamePrompt) {
   {
-    convtest::RecordingDevice device;
-    device.AddEmptyPolls(5);
-    device.AddKey('x');
+    testkit::RecordingDevice device;
+    device.Type("x", 5);
     EXPECT_EQ(app::RunProgram(device, " Ann"), 1);
     EXPECT_EQ(conversation::seed, 6);  // the title still waited for the real key
     EXPECT_EQ(From(device.TranscriptText(), "Now then, what"),

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "conversation_support.h"
+#include "testing/support.h"
 
 namespace {
 
-using convtest::Normalise;
+using testkit::Normalise;
 
 constexpr const char* farewell = "ends the program";
 
@@ -25,7 +25,7 @@ class InputNormalise : public testing::TestWithParam<InputCase> {};
 
 TEST_P(InputNormalise, GivesTheSearchedForm) {
   const InputCase& c = GetParam();
-  const convtest::Normalised n = Normalise(c.typed);
+  const testkit::Normalised n = Normalise(c.typed);
   if (c.normalised == farewell) {
     EXPECT_TRUE(n.farewell);
   } else {
@@ -86,9 +86,9 @@ TEST(InputReadInput, BecauseByeIsAnsweredFromRow68) {
 // ReadInput ends the screen line twice: once in the editor, once for the
 // empty line before the reply.
 TEST(InputReadInput, LeavesOneEmptyLineAfterTheTypedLine) {
-  convtest::RecordingDevice device;
-  convtest::StartOn(device);
-  device.AddTyped("i feel tired\n");
+  testkit::RecordingDevice device;
+  testkit::StartOn(device);
+  device.AddKeys("i feel tired\n");
   conversation::ReadInput();
   EXPECT_EQ(device.written, "i feel tired\n\n");
   EXPECT_EQ(console::TheScreen().row, 2);
@@ -96,9 +96,9 @@ TEST(InputReadInput, LeavesOneEmptyLineAfterTheTypedLine) {
 }
 
 TEST(InputReadInput, ByeSaysGoodbyeAndHalts) {
-  convtest::RecordingDevice device;
-  convtest::StartOn(device);
-  device.AddTyped("Bye!\n");
+  testkit::RecordingDevice device;
+  testkit::StartOn(device);
+  device.AddKeys("Bye!\n");
   int status = 0;
   try {
     conversation::ReadInput();

@@ -176,7 +176,12 @@ const std::vector<Case> cases = {
     {"\x1b]52;c;xyz\x07", {}},
     {"\x1b]52;c;xyz\x07q", {'q'}},
     {"\x1b]0;title\x1b\\ok", {'o', 'k'}},
-    {"\x1b]0;a\rb\x03\x07k", {'k'}},
+    {"\x1b]0;a\x03\x07k", {'k'}},
+    // A string ends at a line end, which is then Enter: a stray ESC P does
+    // not swallow what is typed after it.
+    {"\x1b]0;a\rb\x03\x07k", {enter, 'b', 3, 7, 'k'}},
+    {"\x1bPabc\nbye\r", {enter, 'b', 'y', 'e', enter}},
+    {"\x1b_x\r\nok", {enter, 'o', 'k'}},
     {"\x1bP1$r0m\x1b\\ok", {'o', 'k'}},
     {"\x1b_Gi=1;OK\x1b\\z", {'z'}},
     {"\x1bXsos\x1b\\z", {'z'}},
@@ -344,6 +349,18 @@ TEST(KeyDecode, TimeoutDropsAnUnfinishedSequence) {
     EXPECT_FALSE(console::DecodePending(d));
     Feed(d, t.after, keys);
     EXPECT_EQ(keys, t.keys);
+  }
+}
+
+// A string that never meets its terminator is given up after stringLimit
+// bytes, and what follows is typed; up to the limit it is swallowed.
+TEST(KeyDecode, AStringEndsAtItsLimit) {
+  for (const char* start : {"\x1bP", "\x1b]", "\x1b_", "\x1bX", "\x1b^"}) {
+    SCOPED_TRACE(Printable(start));
+    const std::string body(console::stringLimit - 1, 'q');
+    EXPECT_EQ(Decode(start + body + "\x1b\\ok"), (Keys{'o', 'k'}));
+    EXPECT_EQ(Decode(start + body + "qok"), (Keys{'o', 'k'}));
+    EXPECT_EQ(Decode(start + body + "q" + "\x1b\\ok"), (Keys{escape, '\\', 'o', 'k'}));
   }
 }
 

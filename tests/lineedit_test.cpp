@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "console/console.h"
-#include "test_support.h"
+#include "testing/support.h"
 
 namespace {
 
-using testsupport::Ext;
-using testsupport::HaltStatus;
-using testsupport::Keys;
-using testsupport::Letters;
-using testsupport::Str;
+using testkit::Ext;
+using testkit::HaltStatus;
+using testkit::Keys;
+using testkit::Letters;
+using testkit::Str;
 namespace scan = console::scan;
 
 std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
@@ -49,7 +49,7 @@ std::vector<Case> Cases() {
        1,
        0},
       {"codes past z and controls are ignored",
-       Join(Keys("a{b|c}d~e"), {0x7F, 0x1B, '\t', 0x82, 0xFF, 0x01, 0x1F, '!', '\r'}),
+       Join(Keys("a{b|c}d~e"), {0x1B, '\t', 0x82, 0xFF, 0x01, 0x1F, '!', '\r'}),
        "abcde!",
        {"abcde!"},
        1,
@@ -84,7 +84,7 @@ std::vector<Case> Cases() {
   };
 }
 
-class ReadLine : public testsupport::ConsoleFixture {};
+class ReadLine : public testkit::ConsoleFixture {};
 
 TEST_F(ReadLine, Table) {
   for (const Case& c : Cases()) {
@@ -109,6 +109,18 @@ TEST_F(ReadLine, Table) {
   }
 }
 
+// The PC's delete code can only come from the command line; the editor takes
+// it for no key of its own (Backspace is 0x08).
+TEST_F(ReadLine, DeleteFromTheCommandLineIsIgnored) {
+  Start(
+      "ab\x7F"
+      "c");
+  textutil::Text80 s;
+  textutil::ReadLine(s);
+  EXPECT_EQ(Str(s), "abc");
+  EXPECT_EQ(Row(0), "abc");
+}
+
 TEST_F(ReadLine, EightyCharactersHaveNoNul) {
   AddKeys(Keys(Letters(80) + "\r"));
   textutil::Text80 s;
@@ -126,7 +138,7 @@ TEST_F(ReadLine, KeepsWaitingUntilALineIsEntered) {
 }
 
 TEST_F(ReadLine, EchoFollowsWhatIsAlreadyOnTheRow) {
-  testsupport::Put("> ");
+  testkit::Put("> ");
   AddKeys(Keys("ok\r"));
   textutil::Text80 s;
   textutil::ReadLine(s);

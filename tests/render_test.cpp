@@ -19,12 +19,12 @@
 #include "console/cp437.h"
 #include "console/outbuf.h"
 #include "console/screen.h"
-#include "test_support.h"
+#include "testing/support.h"
 
 namespace {
 
-using testsupport::Letters;
-using testsupport::Put;
+using testkit::Letters;
+using testkit::Put;
 
 // --- The emulator ---
 
@@ -142,7 +142,7 @@ std::uint32_t Glyph(unsigned char cell, bool utf8) {
 
 // --- The fixture ---
 
-class Render : public testsupport::ConsoleFixture {
+class Render : public testkit::ConsoleFixture {
  protected:
   void Open(int rows, int cols, bool utf8) {
     utf8_ = utf8;
@@ -418,7 +418,7 @@ TEST_F(Render, GlyphsAbove127WithoutUtf8AreQuestionMarks) {
   Put("caf\x82 \xC4\xDB");
   const std::string bytes = Update();
   EXPECT_TRUE(Shows());
-  EXPECT_EQ(console::ScreenRow(console::TheScreen(), 0).substr(0, 7), "caf\x82 \xC4\xDB");
+  EXPECT_EQ(testkit::ScreenRow(console::TheScreen(), 0).substr(0, 7), "caf\x82 \xC4\xDB");
   for (int c = 0; c < 7; ++c)
     EXPECT_EQ(Terminal().Cell(0, c), static_cast<std::uint32_t>("caf? ??"[c]));
   for (const char b : bytes) EXPECT_LT(static_cast<unsigned char>(b), 0x80);

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "conversation_support.h"
+#include "testing/support.h"
 
 namespace {
 
-using convtest::Normalise;
-using convtest::ReplyToNormalised;
-using convtest::SeedFor;
-using convtest::Template;
+using testkit::Normalise;
+using testkit::ReplyToNormalised;
+using testkit::SeedFor;
+using testkit::Template;
 
 constexpr Template A = Template::A;
 constexpr Template B = Template::B;
@@ -155,11 +155,11 @@ std::string Capitalised(std::string t) {
 TEST_F(RepliesTest, FixedRepliesAreWrittenWithoutTheirMarker) {
   for (int i = 1; i <= conversation::keywordRows; ++i) {
     for (const Template t : {A, B}) {
-      const std::string text = convtest::AsString(t == A ? conversation::KeywordTable[i].replyA
-                                                         : conversation::KeywordTable[i].replyB);
+      const std::string text = testkit::Str(t == A ? conversation::KeywordTable[i].replyA
+                                                   : conversation::KeywordTable[i].replyB);
       if (text.size() < 2 || text.compare(text.size() - 2, 2, "$ ") != 0) continue;
-      convtest::RecordingDevice device;
-      convtest::StartOn(device);
+      testkit::RecordingDevice device;
+      testkit::StartOn(device);
       conversation::inputLine = " SOMETHING AND MY FRIEND ";
       conversation::seed = SeedFor(t);
       conversation::Respond(i, 5);
@@ -172,8 +172,8 @@ TEST_F(RepliesTest, FixedRepliesAreWrittenWithoutTheirMarker) {
 TEST_F(RepliesTest, EveryReplyDrawsOnce) {
   for (const char* line : {" WHAT IS IT ", " I FEEL TIRED ", " THE WEATHER IS NICE "}) {
     for (std::uint16_t s : {0, 3, 1234, 65535}) {
-      convtest::RecordingDevice device;
-      convtest::StartOn(device);
+      testkit::RecordingDevice device;
+      testkit::StartOn(device);
       conversation::inputLine = line;
       conversation::seed = s;
       conversation::FindKeyword();
@@ -198,7 +198,7 @@ void ExpectSameScan(const textutil::Text80& line) {
   const conversation::KeywordHit fast = conversation::ScanKeywords(line);
   const conversation::KeywordHit slow = ScanRowByRow(line);
   EXPECT_TRUE(fast.row == slow.row && fast.position == slow.position)
-      << "'" << convtest::AsString(line) << "': row " << fast.row << " at " << fast.position
+      << "'" << testkit::Str(line) << "': row " << fast.row << " at " << fast.position
       << ", not row " << slow.row << " at " << slow.position;
 }
 
@@ -210,7 +210,7 @@ TEST_F(RepliesTest, ScanIsTheRowByRowSearch) {
   for (int i = 1; i <= conversation::keywordRows; ++i) {
     textutil::Text80 key = conversation::KeywordTable[i].keyword;
     textutil::UpperCase(key);
-    keys.push_back(convtest::AsString(key));
+    keys.push_back(testkit::Str(key));
   }
   for (const std::string& a : keys) {
     for (const std::string& b : keys) {
@@ -272,7 +272,7 @@ TEST(RepliesStock, DrawnFromTheSeed) {
                      {38, 4}, {48, 9},  {60000, 14}, {65535, 10}};
   for (const auto& d : draws) {
     for (const char* typed : {"the weather is nice", " ", "  ", "because", "helpful"}) {
-      EXPECT_EQ(convtest::ReplyTo(typed, d.seed), conversation::StockReplies[d.index])
+      EXPECT_EQ(testkit::ReplyTo(typed, d.seed), conversation::StockReplies[d.index])
           << "'" << typed << "' from " << d.seed;
     }
   }

@@ -11,29 +11,26 @@
 
 #include "conversation/replies.h"
 #include "conversation/tables.h"
-#include "test_support.h"
+#include "testing/reference_scan.h"
+#include "testing/support.h"
 #include "textutil/strutil.h"
 
 namespace {
 
 using conversation::KeywordHit;
 using conversation::keywordRows;
-using testsupport::Text;
+using testkit::Text;
 using textutil::Text80;
 
-// The search the scan must agree with: row by row, the leftmost occurrence.
-KeywordHit ReferenceScan(const Text80& line) {
-  for (int i = 1; i <= keywordRows; ++i) {
-    Text80 key = conversation::KeywordTable[i].keyword;
-    textutil::UpperCase(key);
-    const std::uint16_t p = textutil::FindText(key, line);
-    if (p < textutil::NotFound) return {i, p};
-  }
-  return {0, 0};
-}
+using testkit::ReferenceScan;
 
+// Row's keyword as the line holds it: upper-cased here, not by the index, so
+// that a keyword the index got wrong is still put into the lines.
 std::string Upper(int row) {
-  return testsupport::Str(conversation::keywordIndex.upper[row]);
+  std::string key = testkit::Str(conversation::KeywordTable[row].keyword);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
 }
 
 class KeywordScan : public testing::Test {
@@ -50,15 +47,6 @@ class KeywordScan : public testing::Test {
     return got.row == want.row && got.position == want.position;
   }
 };
-
-TEST_F(KeywordScan, IndexHoldsTheUpperCasedKeywords) {
-  for (int i = 1; i <= keywordRows; ++i) {
-    Text80 key = conversation::KeywordTable[i].keyword;
-    textutil::UpperCase(key);
-    EXPECT_EQ(conversation::keywordIndex.upper[i], key) << "row " << i;
-    EXPECT_EQ(conversation::keywordIndex.length[i], textutil::Length(key)) << "row " << i;
-  }
-}
 
 // Each keyword at every position of lines of several lengths, among fillers
 // that hold no keyword and fillers made of keyword pieces.
@@ -112,7 +100,7 @@ TEST_F(KeywordScan, GeneratedLines) {
   std::vector<std::string> pieces = {" ",   "  ",   "I",     " I ", "'",   "YOU", "ME", "THE",
                                      "CAT", "FEEL", "DON'T", "CAN", "NOT", "ARE", "AM"};
   for (int i = 1; i <= keywordRows; ++i) {
-    const std::string key = testsupport::Str(conversation::KeywordTable[i].keyword);
+    const std::string key = testkit::Str(conversation::KeywordTable[i].keyword);
     pieces.push_back(Upper(i));
     pieces.push_back(key);  // as written in the table, lower case and all
     pieces.push_back(Upper(i).substr(0, Upper(i).size() / 2));

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "test_support.h"
+#include "testing/support.h"
 
 namespace {
 
-using testsupport::Letters;
-using testsupport::Put;
+using testkit::Letters;
+using testkit::Put;
 
 // Rows 1..25 each holding their own number, cursor left at row 25, column 1.
 void FillNumberedRows() {
@@ -222,7 +222,7 @@ std::vector<Case> Cases() {
   return c;
 }
 
-class ScreenRules : public testsupport::ConsoleFixture {};
+class ScreenRules : public testkit::ConsoleFixture {};
 
 TEST_F(ScreenRules, Table) {
   for (const Case& c : Cases()) {
@@ -246,7 +246,7 @@ TEST_F(ScreenRules, StartConsoleBlanksTheScreen) {
   console::SetCursor(7, 7);
   Start("");
   for (int r = 0; r < console::screenRows; ++r)
-    EXPECT_EQ(console::ScreenRow(Screen(), r), std::string(80, ' '));
+    EXPECT_EQ(testkit::ScreenRow(Screen(), r), std::string(80, ' '));
   EXPECT_EQ(Screen().row, 0);
   EXPECT_EQ(Screen().col, 0);
 }

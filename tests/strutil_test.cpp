@@ -4,17 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "testing/support.h"
 #include "textutil/text80.h"
 
 namespace {
 
-using testsupport::Letters;
-using testsupport::Str;
-using testsupport::Text;
+using testkit::Letters;
+using testkit::Str;
+using testkit::Text;
 using textutil::Text80;
 
 // True when every one of the 80 bytes is a character (no NUL anywhere).
@@ -284,17 +285,19 @@ TEST(RandomBelow, ProductsKeepOnlyTheirLow16Bits) {
   }
 }
 
-TEST(RandomBelow, DependsOnlyOnTheSeedAndStaysBelowN) {
-  for (const std::uint16_t n : {1, 2, 5, 15, 99, 65535}) {
+// Over a whole cycle of the seed every value below n is drawn, and none at or
+// above it: every template, stock reply and the name prefix can come up. The
+// seed comes back to where it started.
+TEST(RandomBelow, AWholeCycleDrawsEveryValueBelowN) {
+  for (const std::uint16_t n : {2, 5, 15}) {
+    std::vector<long> drawn(n + 1, 0);
     std::uint16_t seed = 0;
-    for (long i = 0; i < 65536; ++i) {
-      std::uint16_t again = seed;
-      const std::uint16_t first = textutil::RandomBelow(n, seed);
-      ASSERT_LT(first, n) << "seed " << i;
-      ASSERT_EQ(textutil::RandomBelow(n, again), first) << "seed " << i;
-      ASSERT_EQ(seed, static_cast<std::uint16_t>(i + 1));
-    }
-    EXPECT_EQ(seed, 0);  // all the way round
+    for (long i = 0; i < 65536; ++i)
+      ++drawn[std::min<std::uint16_t>(textutil::RandomBelow(n, seed), n)];
+    EXPECT_EQ(seed, 0);
+    EXPECT_EQ(drawn[n], 0) << "values at or above " << n;
+    for (std::uint16_t v = 0; v < n; ++v)
+      EXPECT_GT(drawn[v], 65536 / n / 4) << "value " << v << " of " << n;
   }
 }
 

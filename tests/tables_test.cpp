@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "conversation_support.h"
+#include "testing/support.h"
 
 namespace {
 
 using conversation::keywordRows;
 using conversation::KeywordTable;
 using conversation::SwapTable;
-using convtest::AsString;
+using testkit::Str;
 
 class TablesTest : public testing::Test {
  protected:
@@ -134,15 +134,14 @@ bool IsFixed(const std::string& t) {
 
 TEST_F(TablesTest, KeywordsAreThoseListedInRowOrder) {
   for (int i = 1; i <= keywordRows; ++i)
-    EXPECT_EQ("'" + AsString(KeywordTable[i].keyword) + "'",
+    EXPECT_EQ("'" + Str(KeywordTable[i].keyword) + "'",
               "'" + std::string(expectedKeywords[i - 1].keyword) + "'")
         << "row " << i;
 }
 
 TEST_F(TablesTest, EveryTemplateHasItsDeclaredForm) {
   for (int i = 1; i <= keywordRows; ++i) {
-    const std::string replies[2] = {AsString(KeywordTable[i].replyA),
-                                    AsString(KeywordTable[i].replyB)};
+    const std::string replies[2] = {Str(KeywordTable[i].replyA), Str(KeywordTable[i].replyB)};
     for (int k = 0; k < 2; ++k) {
       const std::string& t = replies[k];
       const bool insertion = expectedKeywords[i - 1].forms[k] == 'T';
@@ -168,8 +167,8 @@ TEST_F(TablesTest, EveryTemplateHasItsDeclaredForm) {
 TEST_F(TablesTest, FormMix) {
   int ff = 0, tt = 0, tf = 0, ft = 0;
   for (int i = 1; i <= keywordRows; ++i) {
-    const bool a = !IsFixed(AsString(KeywordTable[i].replyA));
-    const bool b = !IsFixed(AsString(KeywordTable[i].replyB));
+    const bool a = !IsFixed(Str(KeywordTable[i].replyA));
+    const bool b = !IsFixed(Str(KeywordTable[i].replyB));
     ff += !a && !b;
     tt += a && b;
     tf += a && !b;
@@ -187,7 +186,7 @@ TEST_F(TablesTest, FormMix) {
 TEST_F(TablesTest, KeywordBlanks) {
   int leading = 0, trailing = 0;
   for (int i = 1; i <= keywordRows; ++i) {
-    const std::string k = AsString(KeywordTable[i].keyword);
+    const std::string k = Str(KeywordTable[i].keyword);
     leading += k.front() == ' ';
     trailing += k.back() == ' ';
   }
@@ -246,9 +245,9 @@ TEST_F(TablesTest, TellingRowsReplyWordForWord) {
   };
   for (const TellingRow& r : telling) {
     SCOPED_TRACE("row " + std::to_string(r.row));
-    EXPECT_EQ(AsString(KeywordTable[r.row].keyword), r.keyword);
-    EXPECT_EQ(AsString(KeywordTable[r.row].replyA), r.replyA);
-    EXPECT_EQ(AsString(KeywordTable[r.row].replyB), r.replyB);
+    EXPECT_EQ(Str(KeywordTable[r.row].keyword), r.keyword);
+    EXPECT_EQ(Str(KeywordTable[r.row].replyA), r.replyA);
+    EXPECT_EQ(Str(KeywordTable[r.row].replyB), r.replyB);
   }
 }
 
@@ -268,10 +267,9 @@ TEST_F(TablesTest, SwapTableInFull) {
       {" tolwy ", " mirvo "},  // 12
   };
   for (int j = 1; j <= conversation::swapRows; ++j) {
-    EXPECT_EQ("'" + AsString(SwapTable[j].from) + "'",
-              "'" + std::string(expected[j - 1].from) + "'")
+    EXPECT_EQ("'" + Str(SwapTable[j].from) + "'", "'" + std::string(expected[j - 1].from) + "'")
         << "row " << j;
-    EXPECT_EQ("'" + AsString(SwapTable[j].to) + "'", "'" + std::string(expected[j - 1].to) + "'")
+    EXPECT_EQ("'" + Str(SwapTable[j].to) + "'", "'" + std::string(expected[j - 1].to) + "'")
         << "row " << j;
   }
 }

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/memdevice.h"
 #include "console/outbuf.h"
 #include "console/screen.h"
-#include "test_support.h"
+#include "testing/memdevice.h"
+#include "testing/support.h"
 
 namespace {
 
 using console::Op;
-using testsupport::HaltStatus;
-using testsupport::Keys;
-using testsupport::Letters;
-using testsupport::Put;
+using testkit::HaltStatus;
+using testkit::Keys;
+using testkit::Letters;
+using testkit::Put;
 
 // Drives a transcript the way the console does: each operation is applied to
 // a screen, then the transcript is told of it with the cursor as it now is.
@@ -280,7 +280,7 @@ TEST(Transcript, NoCellValueProducesAControlCode) {
 
 // --- Through the whole console ---
 
-class ConsoleTranscript : public testsupport::ConsoleFixture {};
+class ConsoleTranscript : public testkit::ConsoleFixture {};
 
 TEST_F(ConsoleTranscript, ScreenOperations) {
   console::SetCursor(4, 1);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "conversation_support.h"
+#include "testing/support.h"
 
 namespace {
 
@@ -66,11 +66,11 @@ const Exchange exchanges[] = {
 
 TEST(VoiceReplies, TypicalLines) {
   for (const Exchange& e : exchanges) {
-    const std::string line = convtest::Normalise(e.typed).line;  // also loads the tables
+    const std::string line = testkit::Normalise(e.typed).line;  // also loads the tables
     EXPECT_EQ(conversation::ScanKeywords(line.c_str()).row, e.row) << e.typed;
-    EXPECT_EQ(convtest::ReplyToNormalised(line, convtest::SeedFor(convtest::Template::A)), e.replyA)
+    EXPECT_EQ(testkit::ReplyToNormalised(line, testkit::SeedFor(testkit::Template::A)), e.replyA)
         << e.typed;
-    EXPECT_EQ(convtest::ReplyToNormalised(line, convtest::SeedFor(convtest::Template::B)), e.replyB)
+    EXPECT_EQ(testkit::ReplyToNormalised(line, testkit::SeedFor(testkit::Template::B)), e.replyB)
         << e.typed;
   }
 }

@@ -3,9 +3,13 @@ broken UTF-8, a huge command line. Each run ends cleanly (the halt report,
 status 1 at the end of input), writes only printable text, and needs no more
 memory than a short consultation."""
 
+import os
+import sys
 import unittest
 
-import faultsupport as fs
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import faults as fs  # noqa: E402
+
 
 MIB = 1024  # ru_maxrss counts KiB
 

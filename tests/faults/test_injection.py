@@ -3,9 +3,13 @@ into plain mode or given on the command line never reach the output. On a
 terminal only the renderer's own sequences appear; in plain mode no control
 byte at all."""
 
+import os
+import sys
 import unittest
 
-import faultsupport as fs
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import faults as fs  # noqa: E402
+
 
 # What an attacker might send, each followed by a word that must survive.
 HOSTILE = [

@@ -1,13 +1,19 @@
 """The terminal goes away (the pseudo-terminal's master is closed): the
 program ends at once, with status 1, and spends no CPU on the way."""
 
+import os
 import signal
+import sys
 import time
 import unittest
 
-import faultsupport as fs
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import faults as fs  # noqa: E402
 
-# The issue's bound for ending after the terminal is gone.
+
+# How soon the program must end once its terminal is gone: one poll wakes it,
+# so it is at once in truth; a second leaves room for a loaded machine and
+# the sanitizer build, and is still far below any wait the program makes.
 EXIT_WITHIN = 1.0
 # CPU the program may use between losing its terminal and ending: writing the
 # report and exiting (under the sanitizers too), never a spin.

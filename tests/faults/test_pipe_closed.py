@@ -2,12 +2,15 @@
 the program notices the closed pipe, ends with status 1, does not die of
 SIGPIPE and writes nothing on its error output."""
 
+import os
 import subprocess
+import sys
 import tempfile
 import threading
 import unittest
 
-import faultsupport as fs
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import faults as fs  # noqa: E402
 
 
 def into_head(stdin, feed=None):

@@ -2,10 +2,13 @@
 report, exits with status 1, and leaves the terminal's settings exactly as
 it found them."""
 
+import os
 import signal
+import sys
 import unittest
 
-import faultsupport as fs
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import faults as fs  # noqa: E402
 
 
 def at_title(s):

@@ -1,9 +1,13 @@
 """A soak in plain mode: 100,000 turns answered one by one, with memory flat
 and the time per turn steady (compared with a 1,000-turn run)."""
 
+import os
+import sys
 import unittest
 
-import faultsupport as fs
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import faults as fs  # noqa: E402
+
 
 SHORT_TURNS = 1000
 LONG_TURNS = 100000

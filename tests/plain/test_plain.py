@@ -14,6 +14,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.output import plain_problem  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 VORNA = None
 TIMEOUT = 60  # generous: the sanitizer build is slow and ctest runs many at once
@@ -40,12 +43,6 @@ def Run(data, args=(), locale="C"):
     return result.stdout, result.returncode
 
 
-def BadBytes(output):
-    """The offsets of bytes a plain transcript must not hold: controls but
-    the newline, and delete."""
-    return [(i, b) for i, b in enumerate(output) if (b < 0x20 and b != 0x0A) or b == 0x7F]
-
-
 class PlainTest(unittest.TestCase):
     def AssertSame(self, got, want):
         """Compares transcripts, showing the differing lines on failure."""
@@ -54,8 +51,8 @@ class PlainTest(unittest.TestCase):
                              want.decode("latin-1").split("\n"))
         self.assertEqual(got, want)
 
-    def AssertPlain(self, output):
-        self.assertEqual(BadBytes(output), [], output)
+    def AssertPlain(self, output, utf8=False):
+        self.assertIsNone(plain_problem(output, utf8), output)
 
     def test_talk(self):
         out, status = Run(Read("talk.txt"))
@@ -145,7 +142,7 @@ class PlainTest(unittest.TestCase):
                 with self.subTest(locale=locale, input=name):
                     out, status = Run(data, locale=locale)
                     self.assertIn(status, (1, 2))
-                    self.AssertPlain(out)
+                    self.AssertPlain(out, locale == "C.UTF-8")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 
 Usage: python3 test_pty.py VORNA [unittest arguments]
 
-Driven through ptyrun on a bare pseudo-terminal, so every byte the program
+Driven through harness.ptysession on a bare pseudo-terminal, so every byte the program
 writes is seen, not only what an emulator makes of it.
 """
 
@@ -12,8 +12,8 @@ import sys
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ptyrun import Session  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.ptysession import Session  # noqa: E402
 
 VORNA = None
 TIMEOUT = 30.0  # generous: the sanitizer build is slow and ctest runs many at once

@@ -14,8 +14,8 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmuxrun import Program, Tmux, cpu_seconds, quote  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.tmuxsession import Program, Tmux, cpu_seconds, quote  # noqa: E402
 
 VORNA = None
 HERE = os.path.dirname(os.path.abspath(__file__))

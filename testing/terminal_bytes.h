@@ -1,6 +1,6 @@
 // What a consultation costs the terminal: the program run in-process on a
-// device that draws the screen as the terminal device does (each time it is
-// about to wait for a key, one update with whatever changed), with every
+// device that draws the screen as the terminal device does (each time the
+// program is about to wait, one update with whatever changed), with every
 // update's bytes counted next to the characters the program wrote before it.
 // Shared by the bytes benchmark and the tests that pin its figures.
 #pragma once
@@ -11,40 +11,48 @@
 #include <vector>
 
 #include "app/run.h"
-#include "console/console.h"
-#include "console/memdevice.h"
 #include "console/outbuf.h"
 #include "console/render.h"
+#include "testing/memdevice.h"
 
-namespace benchbytes {
+namespace testkit {
 
 // One update of the terminal, and what led to it.
 struct Update {
-  int key;            // the key read just before (keyNone: none yet)
+  int key;            // the byte read just before (-1: none yet)
   std::size_t bytes;  // written to the terminal
   long puts;          // characters written to the screen since the last update
 };
 
-class TerminalCounter : public console::MemoryDevice {
+// Keys typed one at a time, each drawn for before it is read.
+class TerminalCounter : public MemoryDevice {
  public:
   explicit TerminalCounter(bool utf8 = false) { console::StartView(view_, 25, 80, utf8); }
 
-  int ReadKey(int timeoutMs) override {
-    Draw();
-    lastKey_ = MemoryDevice::ReadKey(timeoutMs);
-    return lastKey_;
+  console::ReadResult Read(unsigned char* bytes, int capacity, long deadline) override {
+    const console::ReadResult r = MemoryDevice::Read(bytes, capacity, deadline);
+    if (r.what == console::Input::bytes) lastKey_ = bytes[0];
+    return r;
   }
-  void Note(console::Op op, unsigned char c, int row, int col) override {
+  void Note(console::Op op, unsigned char c, const console::Screen& s) override {
     if (op == console::Op::put) ++puts_;
-    MemoryDevice::Note(op, c, row, col);
+    MemoryDevice::Note(op, c, s);
   }
-  void Close(const char* report) override {
-    Draw();
+  void Show(const console::Screen& s) override {
     out_.size = 0;
-    console::RenderExit(console::TheScreen(), view_, out_);
+    console::Render(s, view_, out_);
+    if (onUpdate) onUpdate(out_.bytes, out_.size);
+    if (out_.size > 0 || puts_ > 0) updates.push_back({lastKey_, out_.size, puts_});
+    puts_ = 0;
+    MemoryDevice::Show(s);
+  }
+  void Close(const console::Screen& s, const char* report) override {
+    Show(s);
+    out_.size = 0;
+    console::RenderExit(s, view_, out_);
     exitBytes = out_.size;
     if (onUpdate) onUpdate(out_.bytes, out_.size);
-    MemoryDevice::Close(report);
+    MemoryDevice::Close(s, report);
   }
 
   std::vector<Update> updates;  // one for each wait that wrote something
@@ -53,17 +61,9 @@ class TerminalCounter : public console::MemoryDevice {
   std::function<void(const unsigned char*, std::size_t)> onUpdate;
 
  private:
-  void Draw() {
-    out_.size = 0;
-    console::Render(console::TheScreen(), view_, out_);
-    if (onUpdate) onUpdate(out_.bytes, out_.size);
-    if (out_.size > 0 || puts_ > 0) updates.push_back({lastKey_, out_.size, puts_});
-    puts_ = 0;
-  }
-
   console::TermView view_;
   console::OutBuf out_;
-  int lastKey_ = console::keyNone;
+  int lastKey_ = -1;
   long puts_ = 0;
 };
 
@@ -157,4 +157,4 @@ inline Summary Summarise(const Consultation& c) {
   return s;
 }
 
-}  // namespace benchbytes
+}  // namespace testkit

@@ -3,7 +3,7 @@
 Standard library only. Every wait has a timeout, and the child is killed when
 the session is closed (or garbage collected), so a test never hangs on it.
 
-    from ptyrun import Session
+    from harness.ptysession import Session
     with Session() as s:
         s.start("/path/to/vorna", rows=25, cols=80)
         s.read_until(b"Hit any key")

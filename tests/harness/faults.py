@@ -1,6 +1,6 @@
 """Shared pieces of the fault tests: the binary under test, plain-mode runs
-with the child's resource usage, input generators, and the checks of what may
-reach a terminal or a transcript.
+with the child's resource usage, input generators, and sessions on a
+pseudo-terminal.
 
 Every test file takes the binary as its first argument:
     python3 test_signals.py /path/to/vorna [unittest options]
@@ -10,17 +10,15 @@ import ctypes
 import fcntl
 import os
 import random
-import re
 import signal
 import sys
 import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
-
-import ptyrun  # noqa: E402  (the pty session helper of the terminal tests)
+from harness import ptysession
+from harness.output import plain_problem as plain_output_problem  # noqa: F401
+from harness.output import terminal_problem as terminal_output_problem  # noqa: F401
 
 BINARY = None
 
@@ -176,95 +174,11 @@ def random_bytes(size, seed=1, exclude=b""):
     return data
 
 
-# --- What may reach the output ---------------------------------------------
-
-# The sequences the terminal renderer sends, and nothing else: cursor
-# position and motion, clearing, the scroll region, attributes reset, cursor
-# shown.
-_TERMINAL_SEQUENCE = re.compile(
-    rb"\x1b\[(?:(?:\d+(?:;\d+)?)?H|2J|\d+;\d+r|r|\d*[CD]|0m|\?25h)")
-
-
-def _utf8_char(data, i):
-    """(code point, length) of the UTF-8 character at data[i], or None."""
-    b = data[i]
-    if 0xC2 <= b <= 0xDF:
-        n, cp = 2, b & 0x1F
-    elif 0xE0 <= b <= 0xEF:
-        n, cp = 3, b & 0x0F
-    elif 0xF0 <= b <= 0xF4:
-        n, cp = 4, b & 0x07
-    else:
-        return None
-    if i + n > len(data):
-        return None
-    for k in range(1, n):
-        c = data[i + k]
-        if c & 0xC0 != 0x80:
-            return None
-        cp = (cp << 6) | (c & 0x3F)
-    if cp < (0x80, 0x800, 0x10000)[n - 2]:
-        return None
-    return cp, n
-
-
-def terminal_output_problem(data, utf8):
-    """None when data holds only the renderer's own sequences (a clear only
-    right after ESC [ H), CR, LF, BS,
-    BEL, printable text and (when utf8) UTF-8 characters that are no
-    control; else a description of the first thing that is not."""
-    i = 0
-    while i < len(data):
-        b = data[i]
-        if b == 0x1B:
-            m = _TERMINAL_SEQUENCE.match(data, i)
-            if not m:
-                return "foreign sequence at %d: %r" % (i, data[i:i + 16])
-            # The renderer homes the cursor before it clears.
-            if m.group() == b"\x1b[2J" and data[i - 3:i] != b"\x1b[H":
-                return "a clear that is not the renderer's at %d" % i
-            i = m.end()
-        elif b in b"\r\n\b\a" or 0x20 <= b < 0x7F:
-            i += 1
-        else:
-            problem, i = _glyph_problem(data, i, utf8)
-            if problem:
-                return problem
-    return None
-
-
-def _glyph_problem(data, i, utf8):
-    """(None, the index past it) for the UTF-8 character at i when utf8 allows
-    one that is no control; else (what is wrong, i)."""
-    b = data[i]
-    if b >= 0x80 and utf8:
-        ch = _utf8_char(data, i)
-        if ch is None or 0x80 <= ch[0] < 0xA0:
-            return "bad or C1 character at %d: %r" % (i, data[i:i + 4]), i
-        return None, i + ch[1]
-    return "control byte 0x%02x at %d: %r" % (b, i, data[max(0, i - 8):i + 8]), i
-
-
-def plain_output_problem(data, utf8):
-    """None when data is printable text, newlines and (when utf8) UTF-8
-    characters that are no control; else what is wrong."""
-    i = 0
-    while i < len(data):
-        b = data[i]
-        if b == 0x0A or 0x20 <= b < 0x7F:
-            i += 1
-        else:
-            problem, i = _glyph_problem(data, i, utf8)
-            if problem:
-                return problem
-    return None
-
-
 # --- Terminal sessions -------------------------------------------------------
 
 def start_session(env=UTF8_ENV, args=()):
     """The binary on a fresh 80x25 pseudo-terminal, its title screen shown."""
-    s = ptyrun.Session()
+    s = ptysession.Session()
     s.start(BINARY, args=args, rows=25, cols=80, env=child_env(env))
     s.read_until(b"Hit any key", timeout=TIMEOUT)
     return s

@@ -1,0 +1,116 @@
+#include "testing/output_check.h"
+
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/screen.h"
+#include "console/termseq.h"
+
+namespace testkit {
+namespace {
+
+std::string At(const char* what, std::size_t i) {
+  return std::string(what) + " at byte " + std::to_string(i);
+}
+
+// The length of the sequence pattern describes at bytes[i], or 0.
+std::size_t Match(const char* pattern, std::string_view bytes, std::size_t i) {
+  const std::size_t start = i;
+  for (const char* p = pattern; *p != '\0'; ++p) {
+    if (*p == '#') {
+      const std::size_t digits = i;
+      while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+      if (i == digits) return 0;
+    } else {
+      if (i >= bytes.size() || bytes[i] != *p) return 0;
+      ++i;
+    }
+  }
+  return i - start;
+}
+
+// Advances i past the glyph at bytes[i], or says what is wrong.
+std::string GlyphProblem(std::string_view bytes, std::size_t& i, bool utf8) {
+  const auto b = static_cast<unsigned char>(bytes[i]);
+  if (b >= 0x20 && b < 0x7F) {
+    ++i;
+    return {};
+  }
+  if (!utf8) return At("a control byte, or a byte above 0x7E without UTF-8,", i);
+  std::uint32_t cp = 0;
+  const int length = Utf8At(bytes, i, cp);
+  if (length == 0) return At("a control byte or broken UTF-8", i);
+  if (!ShowableGlyph(cp)) return At("a character that is no code page 437 glyph", i);
+  i += static_cast<std::size_t>(length);
+  return {};
+}
+
+}  // namespace
+
+int Utf8At(std::string_view text, std::size_t i, std::uint32_t& cp) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  int length;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2, cp = b & 0x1Fu;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3, cp = b & 0x0Fu;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4, cp = b & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + static_cast<std::size_t>(length) > text.size()) return 0;
+  for (int k = 1; k < length; ++k) {
+    const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3Fu);
+  }
+  const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+bool ShowableGlyph(std::uint32_t cp) {
+  static const std::vector<bool> glyphs = [] {
+    std::vector<bool> g(0x10000, false);
+    for (int code = 0; code < 256; ++code)
+      g[console::Cp437Glyph(static_cast<unsigned char>(code))] = true;
+    return g;
+  }();
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp >= glyphs.size()) return false;
+  return glyphs[cp];
+}
+
+std::string TerminalProblem(std::string_view bytes, bool utf8) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1B) {
+      std::size_t length = 0;
+      for (const console::TermSequence& s : console::termSequences)
+        if ((length = Match(s.pattern, bytes, i)) > 0) break;
+      if (length == 0) return At("a sequence the program never sends", i);
+      i += length;
+    } else if (b == '\r' || b == '\n' || b == '\b' || b == '\a') {
+      ++i;
+    } else if (std::string problem = GlyphProblem(bytes, i, utf8); !problem.empty()) {
+      return problem;
+    }
+  }
+  return {};
+}
+
+std::string TranscriptProblem(std::string_view bytes, bool utf8) {
+  int glyphs = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] == '\n') {
+      glyphs = 0;
+      ++i;
+      continue;
+    }
+    if (++glyphs > console::screenCols) return At("a line longer than the screen", i);
+    if (std::string problem = GlyphProblem(bytes, i, utf8); !problem.empty()) return problem;
+  }
+  return {};
+}
+
+}  // namespace testkit

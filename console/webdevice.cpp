@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
 #include "console/cp437.h"
-#include "console/keydecode.h"
 #include "console/outbuf.h"
 #include "console/transcript.h"
 
@@ -57,74 +55,33 @@ class WebDevice : public Device {
     for (int c = 0; c < 256; ++c) glyphs[c] = Cp437Glyph(static_cast<unsigned char>(c));
     PageStart(glyphs);
     StartTranscript(transcript_, true);
-    ResetScreen(shown_);
   }
 
-  // --- The prototype's adapter to the key-at-a-time interface ---
-  int ReadKey(int timeoutMs) override {
-    const long deadline = timeoutMs < 0 ? -1 : Now() + timeoutMs;
-    for (;;) {
-      if (keysNext_ < keysSize_) return keys_[keysNext_++];
-      keysNext_ = keysSize_ = 0;
-      long wait = deadline;
-      if (DecodePending(decoder_) && (wait < 0 || escapeDeadline_ < wait)) wait = escapeDeadline_;
-      if (keysSize_ == 0 && (deadline < 0 || deadline > Now())) Show(TheScreen());
-      unsigned char bytes[64];
-      const int n = Read(bytes, sizeof bytes, wait);
-      int out[maxDecoded];
-      if (n == 0) {
-        if (DecodePending(decoder_) && Now() >= escapeDeadline_) {
-          const int k = DecodeTimeout(decoder_, out);
-          for (int i = 0; i < k; ++i) keys_[keysSize_++] = out[i];
-          continue;
-        }
-        if (deadline >= 0 && Now() >= deadline) return keyNone;
-        continue;
-      }
-      for (int b = 0; b < n; ++b) {
-        const int k = DecodeByte(decoder_, bytes[b], out);
-        for (int i = 0; i < k; ++i) keys_[keysSize_++] = out[i];
-      }
-      if (DecodePending(decoder_)) escapeDeadline_ = Now() + 40;
+  long Now() override { return static_cast<long>(emscripten_get_now()); }
+
+  ReadResult Read(unsigned char* bytes, int capacity, long deadline) override {
+    if (takenSinceWait_ >= pasteSlice) {
+      if (screen_ != nullptr) Draw(*screen_, true);
+      PageWait(0);
+      takenSinceWait_ = 0;
     }
-  }
-  void Note(Op op, unsigned char c, int row, int col) override {
-    shown_.row = row;
-    shown_.col = col;
-    NoteOp(op, c);
-  }
-  void Close(const char* report) override { CloseWith(TheScreen(), report); }
-
- private:
-  long Now() { return static_cast<long>(emscripten_get_now()); }
-
-  int Read(unsigned char* bytes, int capacity, long deadline) {
     for (;;) {
-      if (takenSinceWait_ >= pasteSlice) {
-        Show(TheScreen());
-        PageWait(0);
-        takenSinceWait_ = 0;
-      }
       const int n = PageTake(bytes, capacity);
       if (n > 0) {
         takenSinceWait_ += n;
-        return n;
+        return {Input::bytes, n};
       }
       takenSinceWait_ = 0;
-      if (deadline >= 0 && deadline <= Now()) return 0;
+      if (deadline >= 0 && deadline <= Now()) return {Input::timeout};
       PageWait(static_cast<double>(deadline));
     }
   }
 
-  void Show(const Screen& s) {
-    Announce();
-    PageShow(&s.cells[0][0], s.row, s.col, s.bells, 1);
-  }
-
   // Keeps the transcript, and the text written since the last wait for the
-  // screen reader: each line break ends a line to announce; typing that only
-  // echoes on the current line announces nothing (the reader speaks keys).
-  void NoteOp(Op op, unsigned char c) {
+  // screen reader: each line break ends a line to announce.
+  void Note(Op op, unsigned char c, const Screen& s) override {
+    screen_ = &s;
+    changed_ = true;
     switch (op) {
       case Op::put: {
         unsigned char utf8[4];
@@ -144,8 +101,42 @@ class WebDevice : public Device {
       case Op::bell:
         break;
     }
-    TranscriptNote(transcript_, op, c, shown_.row, shown_.col, out_);
+    TranscriptNote(transcript_, op, c, s.row, s.col, out_);
     FlushTranscript();
+  }
+
+  void Show(const Screen& s) override {
+    Announce();
+    Draw(s, true);
+  }
+
+  void Close(const Screen& s, const char* report) override {
+    TranscriptFinish(transcript_, out_);
+    FlushTranscript();
+    // The report is written where the cursor stands, as on the console.
+    Screen last = s;
+    for (const char* p = report; *p != '\0'; ++p) {
+      if (*p == '\n') {
+        ScreenLineBreak(last);
+        EndBurstLine();
+      } else {
+        ScreenPut(last, static_cast<unsigned char>(*p));
+        burst_ += *p;
+      }
+    }
+    Announce();
+    changed_ = true;
+    Draw(last, false);
+    SendText(reportText, report);
+  }
+
+ private:
+  // Draws s unless nothing changed since it was last drawn (the title
+  // screen's poll ticks show it many times a second).
+  void Draw(const Screen& s, bool cursor) {
+    if (!changed_) return;
+    changed_ = false;
+    PageShow(&s.cells[0][0], s.row, s.col, s.bells, cursor);
   }
 
   void EndBurstLine() {
@@ -159,7 +150,8 @@ class WebDevice : public Device {
   }
 
   // Sends what was written since the last wait, the unfinished line (a
-  // prompt) included, unless it was only typing on the current line.
+  // prompt) included, unless it was only typing on the current line: the
+  // screen reader speaks typed keys itself.
   void Announce() {
     if (lineEnded_) {
       announce_ += burst_;
@@ -176,41 +168,14 @@ class WebDevice : public Device {
     out_.size = 0;
   }
 
-  void CloseWith(const Screen& s, const char* report) {
-    TranscriptFinish(transcript_, out_);
-    FlushTranscript();
-    // The report is written where the cursor stands, as on the console.
-    Screen last = s;
-    for (const char* p = report; *p != '\0'; ++p) {
-      if (*p == '\n')
-        ScreenLineBreak(last);
-      else
-        ScreenPut(last, static_cast<unsigned char>(*p));
-    }
-    for (const char* p = report; *p != '\0'; ++p) {
-      if (*p == '\n')
-        EndBurstLine();
-      else
-        burst_ += *p;
-    }
-    Announce();
-    PageShow(&last.cells[0][0], last.row, last.col, last.bells, 0);
-    SendText(reportText, report);
-  }
-
-  Screen shown_;
+  const Screen* screen_ = nullptr;  // the console's screen, once it has been noted
+  bool changed_ = true;             // the screen changed since it was drawn
   Transcript transcript_;
   OutBuf out_;
   std::string burst_;       // written on the current line since the last wait
   std::string announce_;    // lines finished since the last wait
   bool lineEnded_ = false;  // a line was finished since the last wait
   long takenSinceWait_ = 0;
-
-  KeyDecoder decoder_;
-  int keys_[128];
-  int keysSize_ = 0;
-  int keysNext_ = 0;
-  long escapeDeadline_ = 0;
 };
 
 }  // namespace

@@ -73,6 +73,7 @@ case "$what" in
     exec "$python" -m http.server --bind 127.0.0.1 --directory "$out" "$port"
     ;;
   test)
+    scripts/deps.sh
     scripts/deps.sh chromium chromium-driver python3-selenium
     cmake -S . -B build/web-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_WERROR=ON \
       -DVORNA_WEB_TESTS=ON -DVORNA_WEB_DIR="$here/$out" >/dev/null

@@ -16,6 +16,7 @@ import random
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
@@ -255,13 +256,17 @@ class PageTest(unittest.TestCase):
         for line in typed:
             self.page.Type(line + "\n")
         self.page.WaitFor(self.page.Ended, "the end of the consultation")
-        saved = self.driver.execute_async_script("""
-            const done = arguments[0], link = document.getElementById('save');
-            fetch(link.href).then(r => r.text()).then(t => done([link.download, t]));""")
-        self.assertEqual(saved[0], "consultation.txt")
+        # Saved as a person saves it: the link clicked, the file downloaded.
+        downloads = self.stack.enter_context(tempfile.TemporaryDirectory())
+        self.Cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        self.driver.find_element("id", "save").click()
+        path = os.path.join(downloads, "consultation.txt")
+        self.page.WaitFor(lambda: os.path.exists(path), "the download")
+        with open(path, encoding="utf-8", newline="") as f:
+            saved = f.read()
         want = InMemory(("xAnn\r" + "".join(t + "\r" for t in typed)).encode(), 99)
-        self.assertEqual(saved[1], want["transcript"])
-        self.assertTrue(saved[1].endswith("\n===>  HALT called\n"))
+        self.assertEqual(saved, want["transcript"])
+        self.assertTrue(saved.endswith("\n===>  HALT called\n"))
 
         self.driver.find_element("id", "again").click()
         self.page.WaitForText("Hit any key to go.")

@@ -107,13 +107,15 @@
         if (waiting.length > 0) {
           Wake();
         } else if (deadline >= 0) {
-          const delay = deadline - performance.now();
+          // Whole milliseconds, rounded up: a timer never wakes before the deadline.
+          const delay = Math.ceil(deadline - performance.now());
           if (delay > 0) wakeTimer = setTimeout(Wake, delay);
           else yieldChannel.port2.postMessage(null);
         }
       });
     },
     Show(cells, row, col, bells, cursorOn) {
+      Blink();
       for (let r = 0; r < rows.length; ++r) {
         let text = '';
         for (let c = r * 80; c < r * 80 + 80; ++c) text += glyphs[cells[c]];
@@ -151,6 +153,14 @@
       again.focus();
     },
   };
+
+  // The cursor blinks again from the start (see page.css).
+  function Blink() {
+    for (const a of cursor.getAnimations()) {
+      a.currentTime = 0;
+      a.play();
+    }
+  }
 
   function Announce(text) {
     for (const line of text.split('\n')) {

@@ -65,7 +65,9 @@ PROBE = r"""
     const changes = new MutationObserver(() => {
       if (key.changed === undefined) key.changed = performance.now();
     });
-    changes.observe(screen, {subtree: true, childList: true, characterData: true});
+    // A blank typed over a blank moves only the cursor: a style change.
+    changes.observe(screen, {subtree: true, childList: true, characterData: true,
+                             attributes: true});
     requestAnimationFrame(() => {
       key.frame = performance.now();
       key.inFrame = key.changed !== undefined;

@@ -202,6 +202,7 @@
     const bytes = KeyBytes(e);
     if (bytes === null) return;
     e.preventDefault();
+    if (document.activeElement === document.body) keys.focus({preventScroll: true});
     Send(bytes);
   });
 
@@ -210,6 +211,15 @@
     e.preventDefault();
     Send(e.clipboardData.getData('text/plain'));
   });
+
+  // The hidden text area holds one blank, selected: a selection has no caret
+  // to blink (a caret's timer wakes the page twice a second), and a phone's
+  // keyboard always has something to delete, so that it sends Backspace.
+  function Arm() {
+    if (keys.value !== ' ') keys.value = ' ';
+    keys.setSelectionRange(0, 1);
+  }
+  keys.addEventListener('focus', Arm);
 
   // What reaches the hidden text area without a key press of its own: a
   // phone's on-screen keyboard, an input method, dictation.
@@ -244,18 +254,24 @@
   }
   keys.addEventListener('input', (e) => {
     if (e.isComposing) Compose(e.data || '');
-    else keys.value = '';
+    else Arm();
   });
   keys.addEventListener('compositionend', (e) => {
     Compose(e.data || '');
     composed = '';
-    keys.value = '';
+    Arm();
   });
 
-  // A click or tap on the page gives it the keys (and a phone its keyboard),
-  // unless it selected text to copy.
+  // A tap on the page gives the text area the focus, which opens a phone's
+  // keyboard. A mouse click leaves the focus alone, so that text can be
+  // selected on the screen and copied; keys reach the program either way, and
+  // the first one typed gives the text area the focus (see keydown).
+  let pointer = 'mouse';
+  document.addEventListener('pointerdown', (e) => {
+    pointer = e.pointerType;
+  });
   document.addEventListener('click', (e) => {
-    if (!listening || Selected() || e.target.closest('#end, a, button')) return;
+    if (!listening || pointer === 'mouse' || Selected() || e.target.closest('#end, a, button')) return;
     keys.focus({preventScroll: true});
   });
 
@@ -275,7 +291,7 @@
     shownBells = 0;
     transcript = [];
     composed = '';
-    keys.value = '';
+    Arm();
     said.replaceChildren();
     end.hidden = true;
     listening = true;

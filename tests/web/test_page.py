@@ -17,6 +17,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
@@ -277,6 +278,23 @@ class PageTest(unittest.TestCase):
         self.page.WaitForText(PROMPT)
 
     # --- The page ---
+
+    def test_waiting_in_the_line_editor_costs_nothing(self):
+        # Once the cursor has stopped blinking, nothing runs until a key: the
+        # page's main thread is busy for well under 1% of the time.
+        self.Begin()
+        self.page.WaitFor(lambda: self.Js("return document.getAnimations().length") == 0,
+                          "the cursor to stop blinking", timeout=60)
+        self.Cdp("Performance.enable")
+
+        def Busy():
+            metrics = self.Cdp("Performance.getMetrics")["metrics"]
+            return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+        before = Busy()
+        time.sleep(3)
+        self.assertLess(Busy() - before, 0.03, "seconds of main-thread work in 3 s")
+        self.page.Type("I feel tired\n")
+        self.AwaitReply("I feel tired")
 
     def test_nothing_comes_from_elsewhere_and_nothing_is_kept(self):
         self.Begin()

@@ -115,29 +115,43 @@ def Descendants(root):
 
 
 def CpuTicks(pids):
-    total = 0
+    """Clock ticks used so far by each of pids, by kind: "page" for the
+    renderer and GPU processes that run and draw the page, "browser" for the
+    rest of Chromium (the browser process, the network service...)."""
+    ticks = {}
     for pid in pids:
         try:
             with open(f"/proc/{pid}/stat") as f:
                 fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                cmd = f.read().split(b"\0")
         except OSError:
-            pass
-    return total
+            continue
+        if not cmd[0].endswith(b"/chromium"):
+            continue  # chromium-driver
+        page = b"--type=renderer" in cmd or b"--type=gpu-process" in cmd
+        ticks[pid] = ("page" if page else "browser", int(fields[11]) + int(fields[12]))
+    return ticks
 
 
 def Idle(driver, seconds):
-    """CPU ticks of all Chromium processes, and the page's main-thread task
-    time in ms (the DevTools protocol's TaskDuration), over seconds of waiting."""
+    """Clock ticks of the page's processes and of the rest of Chromium, and
+    the page's main-thread task time in ms (the DevTools protocol's
+    TaskDuration), over seconds of waiting."""
     def Task():
         metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
         return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
     driver.execute_cdp_cmd("Performance.enable", {})
     time.sleep(BLINK_SECONDS)  # the load settles and the cursor stops blinking
     pids = Descendants(driver.service.process.pid)
-    ticks, task = CpuTicks(pids), Task()
+    before, task = CpuTicks(pids), Task()
     time.sleep(seconds)
-    return CpuTicks(pids) - ticks, (Task() - task) * 1000
+    after, task = CpuTicks(pids), Task() - task
+    used = {"page": 0, "browser": 0}
+    for pid, (kind, ticks) in after.items():
+        if pid in before:
+            used[kind] += ticks - before[pid][1]
+    return used["page"], used["browser"], task * 1000
 
 
 def Median(values):
@@ -238,9 +252,10 @@ def main():
     frame = [k["frame"] - k["pressed"] for k in keys]
 
     def Cpu(idle):
-        ticks, task = idle
-        return (f"{ticks} ticks of all Chromium processes in {IDLE_SECONDS:.0f} s; "
-                f"page main thread {task:.1f} ms = {task / 10 / IDLE_SECONDS:.3f}%")
+        page, browser, task = idle
+        return (f"in {IDLE_SECONDS:.0f} s: page's processes {page} ticks, the rest of "
+                f"Chromium {browser}; page's main thread {task:.1f} ms = "
+                f"{task / 10 / IDLE_SECONDS:.3f}%")
 
     def Met(ok):
         return "met" if ok else "NOT MET"
@@ -258,9 +273,9 @@ def main():
          Met(inFrame == len(keys))),
         ("CPU, the static page left open (baseline)", "-", Cpu(idleStatic), "-"),
         ("CPU waiting on the title screen", "none measurable", Cpu(idleTitle),
-         Met(idleTitle[0] <= idleStatic[0] + 1)),
+         Met(idleTitle[0] <= idleStatic[0] + 1 and idleTitle[2] < 10 * IDLE_SECONDS)),
         ("CPU waiting in the line editor", "none measurable", Cpu(idleEditor),
-         Met(idleEditor[0] <= idleStatic[0] + 1)),
+         Met(idleEditor[0] <= idleStatic[0] + 1 and idleEditor[2] < 10 * IDLE_SECONDS)),
     ]
     print("| figure | goal | measured | verdict |")
     print("|---|---|---|---|")

@@ -18,9 +18,11 @@ EM_JS(void, PageStart, (const unsigned* glyphs),
 EM_JS(int, PageTake, (unsigned char* bytes, int capacity),
       { return Module.vorna.Take(HEAPU8.subarray(bytes, bytes + capacity)); });
 // Returns to the browser until bytes arrive or the deadline (performance.now()
-// milliseconds; negative: none) passes. A deadline already past gives the
+// milliseconds; negative: none) passes; ASYNCIFY unwinds the program's stack
+// and rewinds it when the page calls wakeUp. A deadline already past gives the
 // browser one turn of its event loop.
-EM_ASYNC_JS(void, PageWait, (double deadline), { await Module.vorna.Wait(deadline); });
+EM_JS(void, PageWait, (double deadline),
+      { Asyncify.handleSleep(function(wakeUp) { Module.vorna.Wait(deadline, wakeUp); }); });
 // Draws the 80x25 cells with the cursor at row, col (hidden when !cursor).
 EM_JS(void, PageShow, (const unsigned char* cells, int row, int col, unsigned bells, int cursor),
       { Module.vorna.Show(HEAPU8.subarray(cells, cells + 2000), row, col, bells, cursor); });

@@ -8,15 +8,16 @@
 #                           http://127.0.0.1:8000/ (PORT=... for another port)
 #   scripts/web.sh test     builds, then runs the page's tests in headless Chromium
 #   scripts/web.sh bench    builds, then measures the page's figures
+#   scripts/web.sh picture  builds, then takes the README's picture (docs/web.png)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
 what="${1:-build}"
 case "$what" in
-  build | serve | test | bench) ;;
+  build | serve | test | bench | picture) ;;
   *)
-    echo "usage: scripts/web.sh [serve|test|bench]" >&2
+    echo "usage: scripts/web.sh [serve|test|bench|picture]" >&2
     exit 2
     ;;
 esac
@@ -83,5 +84,9 @@ case "$what" in
   bench)
     scripts/deps.sh chromium chromium-driver python3-selenium
     exec "$python" bench/web_bench.py "$out"
+    ;;
+  picture)
+    scripts/deps.sh chromium chromium-driver python3-selenium
+    exec "$python" web/screenshot.py "$out" docs/web.png
     ;;
 esac

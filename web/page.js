@@ -53,7 +53,7 @@
   let listening = false;  // a program is running and takes keys
   let waiting = [];       // chunks of bytes not yet taken (Uint8Array)
   let waitingOffset = 0;  // bytes of waiting[0] already taken
-  let wakeUp = null;      // resolves the program's wait
+  let wakeUp = null;      // resumes the program from its wait
   let wakeTimer = 0;
   let glyphs = [];        // screen code to the character drawn
   let shownRows = [];
@@ -62,15 +62,19 @@
   let saveUrl = '';
   let composed = '';      // what an input method's composition has typed so far
 
+  let yielding = false;   // the wait is one turn of the event loop
   const yieldChannel = new MessageChannel();
-  yieldChannel.port1.onmessage = () => Wake();
+  yieldChannel.port1.onmessage = () => {
+    if (yielding) Wake();
+  };
 
   function Wake() {
     if (wakeTimer) clearTimeout(wakeTimer);
     wakeTimer = 0;
-    const resolve = wakeUp;
+    yielding = false;
+    const resume = wakeUp;
     wakeUp = null;
-    if (resolve) resolve();
+    if (resume) resume();
   }
 
   function Send(bytes) {
@@ -101,18 +105,18 @@
       }
       return n;
     },
-    Wait(deadline) {
-      return new Promise((resolve) => {
-        wakeUp = resolve;
-        if (waiting.length > 0) {
-          Wake();
-        } else if (deadline >= 0) {
-          // Whole milliseconds, rounded up: a timer never wakes before the deadline.
-          const delay = Math.ceil(deadline - performance.now());
-          if (delay > 0) wakeTimer = setTimeout(Wake, delay);
-          else yieldChannel.port2.postMessage(null);
-        }
-      });
+    Wait(deadline, resume) {
+      wakeUp = resume;
+      const delay = Math.ceil(deadline - performance.now());
+      if (deadline >= 0 && delay <= 0) {
+        yielding = true;  // one turn of the event loop, even with bytes waiting
+        yieldChannel.port2.postMessage(null);
+      } else if (waiting.length > 0) {
+        Wake();
+      } else if (deadline >= 0) {
+        // Whole milliseconds, rounded up: a timer never wakes before the deadline.
+        wakeTimer = setTimeout(Wake, delay);
+      }
     },
     Show(cells, row, col, bells, cursorOn) {
       Blink();

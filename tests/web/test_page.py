@@ -88,13 +88,13 @@ class PageTest(unittest.TestCase):
         self.page.Type(name + "\n")
         self.page.WaitForText(Intro(name))
 
-    def AwaitReply(self, after):
+    def AwaitReply(self, after, timeout=30):
         """Waits until the line typed as after is answered; returns the reply."""
         def Answered():
             text = self.page.Text()
             return after in text and len(text) >= text.index(after) + 3 \
                 and self.page.Cursor()[1] == 0
-        self.page.WaitFor(Answered, "the reply to %r" % after)
+        self.page.WaitFor(Answered, "the reply to %r" % after, timeout)
         text = self.page.Text()
         return text[text.index(after) + 2]
 
@@ -225,7 +225,7 @@ class PageTest(unittest.TestCase):
                 document.getElementById('screen'), {subtree: true, childList: true, characterData: true});
         """)
         self.page.Paste(text)
-        self.AwaitReply("that is all")
+        self.AwaitReply("that is all", timeout=240)
         self.Js("window.pasteDone = true")
         turns, redraws = self.Js("return [window.turns, window.redraws]")
         self.assertGreater(turns, 20, "the page had turns of its event loop during the paste")

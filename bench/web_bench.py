@@ -9,8 +9,10 @@ scripts/web.sh bench; the table it prints is in docs/PERFORMANCE.md).
 - keys: key press (the DevTools protocol's Input domain, as a person's key
   arrives) to the glyph in the page, and whether it was there before the next
   animation frame was drawn;
-- idle: CPU of every Chromium process while the page waits at the title
-  screen and in the line editor, against the static page left open.
+- idle: CPU of Chromium's processes while the page waits at the title screen
+  and in the line editor, against the static page left open; "none
+  measurable" is no more clock ticks of the page's processes than the static
+  page takes (one tick is 10 ms) and under 1 ms a second on its main thread.
 """
 
 import gzip
@@ -273,9 +275,9 @@ def main():
          Met(inFrame == len(keys))),
         ("CPU, the static page left open (baseline)", "-", Cpu(idleStatic), "-"),
         ("CPU waiting on the title screen", "none measurable", Cpu(idleTitle),
-         Met(idleTitle[0] <= idleStatic[0] + 1 and idleTitle[2] < 10 * IDLE_SECONDS)),
+         Met(idleTitle[0] <= idleStatic[0] + 1 and idleTitle[2] < IDLE_SECONDS)),
         ("CPU waiting in the line editor", "none measurable", Cpu(idleEditor),
-         Met(idleEditor[0] <= idleStatic[0] + 1 and idleEditor[2] < 10 * IDLE_SECONDS)),
+         Met(idleEditor[0] <= idleStatic[0] + 1 and idleEditor[2] < IDLE_SECONDS)),
     ]
     print("| figure | goal | measured | verdict |")
     print("|---|---|---|---|")

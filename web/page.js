@@ -289,6 +289,11 @@
     .then((bytes) => WebAssembly.compile(bytes));
 
   function Begin() {
+    // A consultation still waiting is left where it is, never to be woken.
+    if (wakeTimer) clearTimeout(wakeTimer);
+    wakeTimer = 0;
+    wakeUp = null;
+    yielding = false;
     waiting = [];
     waitingOffset = 0;
     shownRows = [];
@@ -322,6 +327,9 @@
     if (location.hash) history.replaceState(null, '', location.pathname + location.search);
     Begin();
   });
+
+  // A #seed=N put in the address of the open page starts a consultation with it.
+  addEventListener('hashchange', Begin);
 
   Begin();
 })();

@@ -241,6 +241,8 @@ class PageTest(unittest.TestCase):
                  "I dream about computers", "You are not listening to me",
                  "Well, nobody listens to me.", "I am sad", "because you hate me",
                  "Do you remember my friend?", "I can not sleep"]
+        # The seed put in the address of the open page starts afresh with it.
+        self.Begin(name="Bob")
         self.Begin(fragment="#seed=4321")
         keys = b"x" + b"Ann\r"
         for line in lines:

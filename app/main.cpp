@@ -1,11 +1,47 @@
 // vorna: a consultation with Dr Vorna at the text console.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/options.h"
 #include "app/run.h"
 #include "console/posixdevice.h"
 
+namespace {
+
+// What sysexits.h calls a usage error: a bad option, or a file that will not open.
+constexpr int usageError = 64;
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  console::KeepStandardDescriptors();
+  app::Options options;
+  char error[256];
+  if (const char* problem = app::ParseOptions(argc, argv, options, error, sizeof error)) {
+    std::fprintf(stderr, "%s\n", problem);
+    return usageError;
+  }
+  if (options.help || options.version) {
+    if (options.help)
+      std::fputs(app::usage, stdout);
+    else
+      std::printf("vorna %s\n", VORNA_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
+  console::PosixOptions device = console::DetectOptions();
+  if (options.saveFile != nullptr) {
+    device.saveFd = console::OpenSaveFile(options.saveFile);
+    if (device.saveFd < 0) {
+      std::fprintf(stderr, "vorna: cannot open %s: %s\n", options.saveFile, std::strerror(errno));
+      return usageError;
+    }
+  }
   // Only the first 128 codes can be typed ahead; the rest is never looked at.
   char commandLine[1024];
-  app::JoinArguments(argc, argv, commandLine, sizeof commandLine);
-  console::Device& device = console::OpenPosixDevice(console::DetectOptions());
-  return app::RunProgram(device, commandLine);
+  app::JoinArguments(argc, argv, options.firstWord, commandLine, sizeof commandLine);
+  app::RunOptions run;
+  run.idleTimeoutMs = options.idleTimeoutMs;
+  return app::RunProgram(console::OpenPosixDevice(device), commandLine, run);
 }

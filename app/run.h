@@ -8,15 +8,14 @@
 
 namespace app {
 
-// Joins the argument words (argv[1] on) with single blanks into out, leading
-// blanks left out, cut to fit capacity (which includes the closing NUL).
-void JoinArguments(int argc, const char* const* argv, char* out, std::size_t capacity);
-
 struct RunOptions {
   // The title screen still waits for its key, but the seed is this one rather
   // than the time waited (for demonstrations and tests).
   bool fixedSeed = false;
   std::uint16_t seed = 0;
+  // With no key for this long (negative: never) the consultation ends as the
+  // interrupt does.
+  long idleTimeoutMs = -1;
 };
 
 // Runs the title screen, the greeting and the conversation until a halt, and

@@ -57,7 +57,7 @@ class CorpusDevice : public console::Device {
     return {console::Input::bytes, static_cast<int>(n)};
   }
   void Show(const console::Screen&) override {}
-  void Close(const console::Screen&, const char*) override {}
+  bool Close(const console::Screen&, const char*) override { return true; }
 
  private:
   std::string bytes_;

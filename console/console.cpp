@@ -17,6 +17,8 @@ int pendingScan = -1;
 
 // --- Keys from the device ---
 
+constexpr int interruptStatus = 1;
+
 // What NextKey answers besides a key.
 constexpr int keyNone = -1;       // the deadline came first
 constexpr int keyEnd = -2;        // the input is over, or the display is gone
@@ -33,6 +35,8 @@ struct KeyInput {
   int size = 0;
   int next = 0;
   bool ended = false;
+  long idleMs = -1;      // how long with no input ends the program (negative: never)
+  long lastInputAt = 0;  // when bytes last came
 
   // PollKey's ticks: calls still to answer "none" for time already waited,
   // and the key that arrived at the end of that time.
@@ -40,6 +44,11 @@ struct KeyInput {
   int heldKey = keyNone;
 };
 KeyInput in;
+
+// The earlier of two deadlines, either of which may be never (negative).
+long Earliest(long a, long b) {
+  return a < 0 ? b : b < 0 ? a : (a < b ? a : b);
+}
 
 // Decodes what is buffered until a key comes out or the buffer is empty.
 void DecodeBuffered() {
@@ -59,7 +68,6 @@ int NextKey(long deadline) {
       if (in.queueNext == in.queued) in.queued = 0;
       return key;
     }
-    const bool held = DecodePending(in.decoder);
     if (in.ended) {
       in.queued = DecodeTimeout(in.decoder, in.queue);
       in.queueNext = 0;
@@ -67,13 +75,15 @@ int NextKey(long deadline) {
       return keyEnd;
     }
     const long now = device->Now();
-    if (held && in.interactive && now >= in.heldUntil) {
+    const long idleUntil = in.idleMs >= 0 ? in.lastInputAt + in.idleMs : -1;
+    if (idleUntil >= 0 && now >= idleUntil) return keyInterrupt;
+    const long heldUntil = DecodePending(in.decoder) && in.interactive ? in.heldUntil : -1;
+    if (heldUntil >= 0 && now >= heldUntil) {
       in.queued = DecodeTimeout(in.decoder, in.queue);
       in.queueNext = 0;
       continue;
     }
-    long until = deadline;
-    if (held && in.interactive && (until < 0 || in.heldUntil < until)) until = in.heldUntil;
+    const long until = Earliest(Earliest(deadline, heldUntil), idleUntil);
     ReadResult r = device->Read(in.bytes, sizeof in.bytes, now);
     if (r.what == Input::timeout) {
       if (deadline >= 0 && now >= deadline) return keyNone;
@@ -84,8 +94,9 @@ int NextKey(long deadline) {
       case Input::bytes:
         in.size = r.count;
         in.next = 0;
+        in.lastInputAt = device->Now();
         // The rest of a sequence may come escapeWaitMs after its last byte.
-        in.heldUntil = device->Now() + escapeWaitMs;
+        in.heldUntil = in.lastInputAt + escapeWaitMs;
         break;
       case Input::ended:
         in.ended = true;
@@ -135,9 +146,11 @@ void PutCode(unsigned char c) {
   }
 }
 
+// A consultation whose output could not be written ends as the interrupt
+// does, whatever ended it: never reported as a success.
 [[noreturn]] void End(const char* report, int status) {
-  device->Close(screen, report);
-  throw Halted{status};
+  const bool written = device->Close(screen, report);
+  throw Halted{written ? status : interruptStatus};
 }
 
 // A key from NextKey; the end of input and a stop request end the program.
@@ -148,11 +161,13 @@ int ExpectKey(int key) {
 
 }  // namespace
 
-void StartConsole(Device& d, const char* commandLine) {
+void StartConsole(Device& d, const char* commandLine, long idleTimeoutMs) {
   device = &d;
   ResetScreen(screen);
   in = KeyInput{};
   in.interactive = d.Interactive();
+  in.idleMs = idleTimeoutMs;
+  in.lastInputAt = d.Now();
   pendingScan = -1;
   typeAheadSize = typeAheadNext = 0;
   while (*commandLine == ' ') ++commandLine;
@@ -273,7 +288,7 @@ void Halt() {
 }
 
 void Interrupt() {
-  End("\n===>  warning\n", 1);
+  End("\n===>  warning\n", interruptStatus);
 }
 
 }  // namespace console

@@ -32,8 +32,9 @@ struct Halted {
 // Makes device the console's device, blanks the screen, and fills the
 // type-ahead buffer from the command-line text: leading blanks removed, UTF-8
 // turned into PC codes, cut to leave room for the Enter that follows it.
-// A blank text leaves the buffer empty.
-void StartConsole(Device& device, const char* commandLine);
+// A blank text leaves the buffer empty. With no input for idleTimeoutMs
+// (negative: never) a wait for a key ends the program as a stop request does.
+void StartConsole(Device& device, const char* commandLine, long idleTimeoutMs = -1);
 
 // The screen as it stands (for tests; devices are handed it).
 const Screen& TheScreen();

@@ -71,8 +71,9 @@ class Device {
 
   // Shows s one last time, gives back whatever the device took (the
   // terminal's modes), and writes the halt report, which starts and ends with
-  // a line break. Called once.
-  virtual void Close(const Screen& s, const char* report) = 0;
+  // a line break. Called once. Returns false when something the device had to
+  // write could not be written: the program then ends with a failure status.
+  virtual bool Close(const Screen& s, const char* report) = 0;
 };
 
 }  // namespace console

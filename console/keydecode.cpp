@@ -9,15 +9,22 @@ namespace {
 
 enum Mode : std::uint8_t {
   ground,
-  escape,     // ESC seen
-  csi,        // ESC [
-  csiLinux,   // ESC [ [
-  ss3,        // ESC O
-  oscString,  // ESC ] ... ended by BEL or ST
-  ctlString,  // ESC P, X, ^ or _ ... ended by ST
-  stringEsc,  // ESC inside a string
-  utf8,       // inside a multi-byte character
+  escape,        // ESC seen
+  csi,           // ESC [
+  csiLinux,      // ESC [ [
+  ss3,           // ESC O
+  oscString,     // ESC ] ... ended by BEL or ST
+  ctlString,     // ESC P, X, ^ or _ ... ended by ST
+  stringEsc,     // ESC inside a string
+  utf8,          // inside a multi-byte character
+  telnet,        // IAC: a telnet command follows
+  telnetOption,  // IAC WILL, WONT, DO or DONT: the option follows
+  telnetSub,     // IAC SB ... ended by IAC SE
+  telnetSubIac,  // IAC inside a subnegotiation
 };
+
+// Telnet's command bytes.
+constexpr unsigned char iac = 0xFF, sb = 0xFA, se = 0xF0, will = 0xFB, dont = 0xFE;
 
 constexpr std::uint16_t paramLimit = 1000;
 
@@ -81,6 +88,10 @@ int Ground(KeyDecoder& d, unsigned char b, int out[], int n) {
   if (b == Delete || b == Backspace) return Emit(out, n, Backspace);
   if (b == 0x00) return n;
   if (b < 0x80) return Emit(out, n, b);
+  if (b == iac) {  // no UTF-8 byte: a telnet client's negotiation
+    Start(d, telnet);
+    return n;
+  }
   // The lead byte of a UTF-8 character; anything else above 0x7F is dropped.
   if (b >= 0xC2 && b <= 0xDF) {
     d.mode = utf8, d.utf8Left = 1, d.codePoint = b & 0x1Fu, d.utf8Min = 0x80;
@@ -196,11 +207,39 @@ int InUtf8(KeyDecoder& d, unsigned char b, int out[], int n) {
   return n;
 }
 
+int InTelnet(KeyDecoder& d, unsigned char b, int out[], int n) {
+  d.mode = ground;
+  if (b >= will && b <= dont) {
+    d.mode = telnetOption;
+  } else if (b == sb) {
+    Start(d, telnetSub);
+  } else if (b < se) {
+    return Step(d, b, out, n);  // no command: the byte is typed
+  }
+  return n;  // a command of its own, or IAC IAC, the data byte 0xFF, which no key is
+}
+
+int InTelnetOption(KeyDecoder& d, unsigned char, int[], int n) {
+  d.mode = ground;
+  return n;
+}
+
+int InTelnetSub(KeyDecoder& d, unsigned char b, int[], int n) {
+  if (d.mode == telnetSubIac) {
+    d.mode = b == se ? ground : telnetSub;
+  } else if (b == iac) {
+    d.mode = telnetSubIac;
+  }
+  if (d.mode != ground && ++d.held >= stringLimit) d.mode = ground;
+  return n;
+}
+
 using StepFunction = int (*)(KeyDecoder&, unsigned char, int[], int);
 
 // Indexed by Mode.
-constexpr StepFunction steps[] = {Ground,   AfterEscape, InCsi,          InCsiLinux, InSs3,
-                                  InString, InString,    InStringEscape, InUtf8};
+constexpr StepFunction steps[] = {Ground,         AfterEscape, InCsi,          InCsiLinux, InSs3,
+                                  InString,       InString,    InStringEscape, InUtf8,     InTelnet,
+                                  InTelnetOption, InTelnetSub, InTelnetSub};
 
 int Step(KeyDecoder& d, unsigned char b, int out[], int n) {
   return steps[d.mode](d, b, out, n);

@@ -17,10 +17,14 @@
 //   ESC P/X/^/_ ... ST      DCS, SOS, PM and APC strings, swallowed (ST is ESC \)
 //   ESC then anything else  Escape, then that byte as a key of its own
 //   UTF-8                   the code page 437 code, or nothing when it has none
-// A string also ends at a line end (which is then Enter) and after
-// stringLimit bytes, so a stray ESC P cannot swallow what follows it. A control
-// byte that cannot continue any other sequence ends it and is decoded afresh,
-// so Enter or Ctrl-C is never lost inside one.
+//   IAC (0xFF) ...          a telnet client's negotiation, swallowed: IAC and a
+//                           command, IAC WILL/WONT/DO/DONT and an option,
+//                           IAC SB ... IAC SE
+// A string also ends at a line end (which is then Enter), and a string or a
+// telnet subnegotiation after stringLimit bytes, so that a stray ESC P or
+// IAC SB cannot swallow what follows it. A control byte that cannot continue
+// any other sequence ends it and is decoded afresh, so Enter or Ctrl-C is
+// never lost inside one.
 #pragma once
 
 #include <cstdint>

@@ -15,13 +15,31 @@ struct PosixOptions {
   bool rawInput = false;    // input is a terminal: put it in raw mode
   bool drawScreen = false;  // output is a terminal: draw the screen on it
   bool utf8 = false;        // the locale's character set is UTF-8
+  // Keys come from a person (a terminal, a socket), so their timing counts;
+  // not from a file or a pipe, whose bytes replay the same every time.
+  bool interactive = true;
+  // The full-screen terminal's own keys: Ctrl-Z suspends, Ctrl-L redraws,
+  // Ctrl-D on an empty line ends the input.
+  bool unixKeys = false;
+  int saveFd = -1;  // where the plain transcript is also written, or -1
 };
+
+// Makes sure descriptors 0 to 2 are open (a closed one is opened on
+// /dev/null), so that nothing the program opens later takes their place.
+// Call first.
+void KeepStandardDescriptors();
+
+// Opens path to append the saved consultation to: created readable and
+// writable by the user alone, never truncated. Returns the descriptor, or -1
+// with errno set.
+int OpenSaveFile(const char* path);
 
 // What the process's standard input, standard output, TERM and locale call for.
 PosixOptions DetectOptions();
 
-// Sets up the terminal (raw mode, signal handlers) and returns the device.
-// One per process. Its Close gives the terminal back as it was found; the
+// Sets up the terminal (raw mode, signal handlers: see console/posixterm.h)
+// and returns the device. One per process. Its Close gives the terminal back
+// as it was found, and says on standard error what could not be written; the
 // signal handlers stay, since the process ends after it.
 Device& OpenPosixDevice(const PosixOptions& options);
 

@@ -1,5 +1,6 @@
 #include "console/transcript.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace console {
@@ -8,6 +9,28 @@ namespace {
 void Blank(Transcript& t) {
   std::memset(t.line, ' ', sizeof t.line);
   t.dirty = false;
+  t.sentCols = t.sentCursor = 0;
+}
+
+// Moves the output's cursor to column c of the line: back with backspaces,
+// forward by writing the line's own cells (which the output then shows).
+void SendCursorTo(Transcript& t, int c, OutBuf& out) {
+  for (; t.sentCursor > c; --t.sentCursor) Add(out, static_cast<unsigned char>('\b'));
+  for (; t.sentCursor < c; ++t.sentCursor) {
+    AddGlyph(out, t.line[t.sentCursor], t.utf8);
+    t.sent[t.sentCursor] = t.line[t.sentCursor];
+  }
+  t.sentCols = std::max(t.sentCols, t.sentCursor);
+}
+
+// Brings the output to show the line's first width cells.
+void SendLine(Transcript& t, int width, OutBuf& out) {
+  width = std::max(width, t.sentCols);  // what is out past width must be overwritten too
+  for (int i = 0; i < width; ++i) {
+    if (i < t.sentCols && t.sent[i] == t.line[i]) continue;
+    SendCursorTo(t, i, out);
+    SendCursorTo(t, i + 1, out);
+  }
 }
 
 // The line runs to the cursor, or to its last non-blank when that lies further:
@@ -15,8 +38,7 @@ void Blank(Transcript& t) {
 void WriteLine(Transcript& t, OutBuf& out) {
   int end = screenCols;
   while (end > 0 && t.line[end - 1] == ' ') --end;
-  if (end < t.col) end = t.col;
-  for (int i = 0; i < end; ++i) AddGlyph(out, t.line[i], t.utf8);
+  SendLine(t, std::max(end, t.col), out);
 }
 
 void EndLine(Transcript& t, OutBuf& out) {
@@ -51,12 +73,14 @@ void TranscriptNote(Transcript& t, Op op, unsigned char c, int row, int col, Out
     case Op::bell:
       break;
     case Op::clear:
+      // What is already out stays there; its line is ended first.
+      if (t.sentCols > 0) Add(out, static_cast<unsigned char>('\n'));
       Blank(t);
       break;
     case Op::move:
       if (row < 0 || row >= screenRows || col < 0 || col >= screenCols) break;
       if (row != t.row) {
-        if (t.dirty) {
+        if (t.dirty || t.sentCols > 0) {
           WriteLine(t, out);
           Add(out, static_cast<unsigned char>('\n'));
         }
@@ -68,8 +92,14 @@ void TranscriptNote(Transcript& t, Op op, unsigned char c, int row, int col, Out
   }
 }
 
+void TranscriptShow(Transcript& t, OutBuf& out) {
+  if (!t.dirty && t.sentCols == 0) return;
+  SendLine(t, t.col, out);
+  SendCursorTo(t, t.col, out);
+}
+
 void TranscriptFinish(Transcript& t, OutBuf& out) {
-  if (t.dirty) WriteLine(t, out);
+  if (t.dirty || t.sentCols > 0) WriteLine(t, out);
   Blank(t);
 }
 

@@ -11,8 +11,9 @@
 //   - the decoder's state stays within its bounds (CSI parameter below 1000,
 //     at most three UTF-8 continuation bytes awaited, a string below
 //     stringLimit bytes);
-//   - CR always comes out as Enter; Ctrl-C comes out as itself unless the
-//     decoder is still inside a string (OSC, DCS ...) that owns it;
+//   - CR comes out as Enter, and Ctrl-C as itself, unless the decoder is
+//     still inside a sequence that owns it (Ctrl-C in a string, either in a
+//     telnet negotiation);
 //   - after DecodeTimeout nothing is pending, and the next plain letter comes
 //     out as itself;
 //   - no more keys ever come out than bytes went in, timeouts included.
@@ -101,9 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keysOut += static_cast<std::size_t>(n);
     ++sinceTimeout;
     if (keysOut > i + 1) Fail("more keys than bytes");
-    if (b == 0x03 && !Contains(out, n, 0x03) && !console::DecodePending(d))
+    // Inside a telnet negotiation a byte is the negotiation's own (an option,
+    // a window size of 13).
+    const bool telnetOption = i >= 2 && bytes[i - 2] == 0xFF && bytes[i - 1] >= 0xFB;
+    if (b == 0x03 && !Contains(out, n, 0x03) && !console::DecodePending(d) && !telnetOption)
       Fail("Ctrl-C was swallowed");
-    if (b == '\r' && !Contains(out, n, 0x0D)) Fail("a line end was swallowed");
+    if (b == '\r' && !Contains(out, n, 0x0D) && !console::DecodePending(d) && !telnetOption)
+      Fail("a line end was swallowed");
     if (period != 0 && sinceTimeout >= period) {
       keysOut += static_cast<std::size_t>(Timeout(d));
       if (keysOut > i + 1) Fail("more keys than bytes");

@@ -246,7 +246,7 @@ class FuzzDevice : public console::Device {
       Converse(op, c);
   }
 
-  void Close(const console::Screen& s, const char* report) override {
+  bool Close(const console::Screen& s, const char* report) override {
     if (closed_) Fail("closed twice");
     closed_ = true;
     CheckCursor();
@@ -254,6 +254,7 @@ class FuzzDevice : public console::Device {
     console::TranscriptFinish(transcript_, *out_);
     Drain();
     report_ = report;
+    return true;
   }
 
   bool TitleGotKey() const { return titleGotKey_; }
@@ -379,7 +380,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   commandLine = commandLine.c_str();  // a NUL ends it, as in argv
 
   // The terminal's bytes as keys, the decoder's unfinished sequence resolved
-  // at the end as the end of input does.
+  // at the end as the end of input does (not a stop request).
   const std::string bytes(reinterpret_cast<const char*>(data) + at, size - at);
   std::vector<int> keys;
   console::KeyDecoder decoder;
@@ -388,8 +389,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int n = console::DecodeByte(decoder, data[at], out);
     keys.insert(keys.end(), out, out + n);
   }
-  const int n = console::DecodeTimeout(decoder, out);
-  keys.insert(keys.end(), out, out + n);
+  // A stop request ends the program before a pending sequence is resolved.
+  if (!stopAtEnd) {
+    const int n = console::DecodeTimeout(decoder, out);
+    keys.insert(keys.end(), out, out + n);
+  }
 
   // The type-ahead as the console fills it: leading blanks removed, at most
   // 127 codes and the Enter.

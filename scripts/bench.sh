@@ -8,12 +8,10 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
-scripts/deps.sh
+scripts/deps.sh bench
 
 build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNA_BENCH=ON -DVORNA_TESTS=OFF \
-  >/dev/null
-ninja -C "$build" >/dev/null
+scripts/build-release.sh "$build" -DVORNA_BENCH=ON
 
 vorna="$build/vorna"
 bin="$build/bench"

@@ -1,35 +1,73 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages a task needs, those of them that are missing.
+#
+#   scripts/deps.sh               what ./check needs (the same as "test")
+#   scripts/deps.sh GROUP...      build    cmake, Ninja and g++: what ./run needs
+#                                 test     everything ./check needs
+#                                 bench    what scripts/bench.sh needs
+#                                 package  what `cpack -G DEB` needs
+#   scripts/deps.sh PACKAGE...    these Debian packages (groups and names mix)
+#
 # Runs apt-get as root, or through sudo; says what to do when neither works.
-#   scripts/deps.sh                 the packages of the build and the tests
-#   scripts/deps.sh NAME...         just these (the web edition asks for its own)
+# Every message goes to standard error, so that `./run < talk.txt > out.txt`
+# keeps only the transcript in out.txt.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-  tmux python3 groff-base man-db dpkg-dev file pkg-config
-)
-[ $# -gt 0 ] && packages=("$@")
+build=(cmake ninja-build g++)
+# dpkg-dev makes the Debian package; cpack also runs file(1) on what it packs.
+package=(dpkg-dev file)
+bench=("${build[@]}" libbenchmark-dev python3)
+# lintian judges the package as Debian would: without it package.deb_lintian
+# is not registered, and a package that Debian would refuse could pass.
+test=("${build[@]}" "${package[@]}" clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config
+  tmux python3 groff-base man-db git lintian)
+
+say() { echo "deps.sh: $*" >&2; }
+
+[ $# -gt 0 ] || set -- test
+wanted=()
+for arg in "$@"; do
+  case "$arg" in
+    build) wanted+=("${build[@]}") ;;
+    test) wanted+=("${test[@]}") ;;
+    bench) wanted+=("${bench[@]}") ;;
+    package) wanted+=("${package[@]}") ;;
+    *)
+      if [[ ! "$arg" =~ ^[a-z0-9][a-z0-9+.-]+$ ]]; then
+        say "\"$arg\" is neither a group (build, test, bench, package) nor a Debian package name"
+        exit 64
+      fi
+      wanted+=("$arg")
+      ;;
+  esac
+done
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  say "this is not a Debian system; install these with its own package manager: ${wanted[*]}"
+  exit 1
+fi
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
+  [[ " ${missing[*]-} " == *" $p "* ]] && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null 2>&1; then
   as_root=(sudo)
 else
-  echo "These Debian packages are needed: ${missing[*]}" >&2
-  echo "Install them as root (apt-get install ${missing[*]}), or run this again as a user who may use sudo." >&2
+  say "these Debian packages are needed: ${missing[*]}"
+  say "install them as root (su -c 'apt-get install ${missing[*]}'), or run this again as a user who may use sudo"
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-if ! "${as_root[@]}" apt-get update -qq || ! "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
-  echo "Could not install: ${missing[*]}. Install them with apt-get as root and run this again." >&2
+say "installing missing packages: ${missing[*]}"
+apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+if ! "${apt[@]}" update -qq >&2 ||
+  ! "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  say "could not install: ${missing[*]}; install them with apt-get as root and run this again"
   exit 1
 fi

@@ -21,12 +21,8 @@ lines=(
 
 vorna="${1:-}"
 if [ -z "$vorna" ]; then
-  build="$here/build/release"
-  if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNA_TESTS=OFF >/dev/null
-  fi
-  ninja -C "$build" vorna >/dev/null
-  vorna="$build/vorna"
+  "$here/scripts/build-release.sh" "$here/build/release" vorna
+  vorna="$here/build/release/vorna"
 fi
 vorna="$(cd "$(dirname "$vorna")" && pwd)/$(basename "$vorna")"
 if ! command -v tmux >/dev/null; then

@@ -22,7 +22,7 @@ case "$what" in
     ;;
 esac
 
-scripts/deps.sh cmake ninja-build g++ python3 emscripten fonttools python3-brotli fonts-dejavu-core
+scripts/deps.sh build python3 emscripten fonttools python3-brotli fonts-dejavu-core
 
 # Debian's emcc runs its JavaScript optimiser with node, which finds acorn only
 # where Debian keeps node modules (a node that is not Debian's own looks elsewhere).
@@ -36,7 +36,7 @@ out=build/web
 
 if [ ! -f "$wasm/build.ninja" ]; then
   mkdir -p build
-  if ! emcmake cmake -S . -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNA_TESTS=OFF \
+  if ! emcmake cmake -S . -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DVORNA_WERROR=ON >build/web-configure.log 2>&1; then
     cat build/web-configure.log >&2
     exit 1
@@ -74,8 +74,7 @@ case "$what" in
     exec "$python" -m http.server --bind 127.0.0.1 --directory "$out" "$port"
     ;;
   test)
-    scripts/deps.sh
-    scripts/deps.sh chromium chromium-driver python3-selenium
+    scripts/deps.sh test chromium chromium-driver python3-selenium
     cmake -S . -B build/web-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_WERROR=ON \
       -DVORNA_WEB_TESTS=ON -DVORNA_WEB_DIR="$here/$out" >/dev/null
     ninja --quiet -C build/web-check vorna_memscreen

@@ -92,12 +92,13 @@ void MemoryDevice::Show(const console::Screen&) {
   ++shows_;
 }
 
-void MemoryDevice::Close(const console::Screen&, const char* report) {
+bool MemoryDevice::Close(const console::Screen&, const char* report) {
   console::TranscriptFinish(transcript_, out_);
   Drain();
   report_ = report;
   text_ += report;
   closed_ = true;
+  return !failWrites_;
 }
 
 void MemoryDevice::Drain() {

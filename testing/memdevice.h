@@ -44,6 +44,8 @@ class MemoryDevice : public console::Device {
   // A stop is requested when the script runs out, instead of the end.
   void StopAtEnd() { stopAtEnd_ = true; }
   void SetInteractive(bool interactive) { interactive_ = interactive; }
+  // Close reports that what it had to write could not be written.
+  void FailWrites() { failWrites_ = true; }
 
   // --- The device ---
   long Now() override { return now_; }
@@ -51,7 +53,7 @@ class MemoryDevice : public console::Device {
   bool Interactive() const override { return interactive_; }
   void Note(console::Op op, unsigned char c, const console::Screen& s) override;
   void Show(const console::Screen& s) override;
-  void Close(const console::Screen& s, const char* report) override;
+  bool Close(const console::Screen& s, const char* report) override;
 
   // --- What happened ---
   // Everything written, as the plain transcript shows it, halt report included.
@@ -80,6 +82,7 @@ class MemoryDevice : public console::Device {
   long waits_ = 0;
   long shows_ = 0;
   bool closed_ = false;
+  bool failWrites_ = false;
   console::Transcript transcript_;
   console::OutBuf out_;
   std::string text_;

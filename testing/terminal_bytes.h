@@ -46,13 +46,13 @@ class TerminalCounter : public MemoryDevice {
     puts_ = 0;
     MemoryDevice::Show(s);
   }
-  void Close(const console::Screen& s, const char* report) override {
+  bool Close(const console::Screen& s, const char* report) override {
     Show(s);
     out_.size = 0;
     console::RenderExit(s, view_, out_);
     exitBytes = out_.size;
     if (onUpdate) onUpdate(out_.bytes, out_.size);
-    MemoryDevice::Close(s, report);
+    return MemoryDevice::Close(s, report);
   }
 
   std::vector<Update> updates;  // one for each wait that wrote something

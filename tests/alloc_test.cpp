@@ -57,7 +57,7 @@ class FixedDevice : public console::Device {
     out_.size = 0;
     console::Render(s, view_, out_);
   }
-  void Close(const console::Screen&, const char*) override {}
+  bool Close(const console::Screen&, const char*) override { return true; }
 
   std::vector<long> allocationsAtEnter;
 

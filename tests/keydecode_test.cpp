@@ -12,6 +12,7 @@
 namespace {
 
 using console::extendedKey;
+using namespace std::string_literals;
 namespace scan = console::scan;
 
 using Keys = std::vector<int>;
@@ -236,6 +237,16 @@ const std::vector<Case> cases = {
     {"\xF4\x90\x80\x80" "a", {'a'}},        // beyond U+10FFFF
     {"\xF5\x80\x80\x80" "a", {'a'}},
     {"\xFE\xFF" "a", {'a'}},
+    // A telnet client's negotiation is swallowed: nothing in it is typed.
+    {"\xFF\xFD\x03" "a", {'a'}},                  // IAC DO SUPPRESS-GO-AHEAD
+    {"\xFF\xFB\x18\xFF\xFB\x1F" "ok", {'o', 'k'}},  // IAC WILL TERMINAL-TYPE, NAWS
+    {"\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "x"s, {'x'}},  // the window size
+    {"\xFF\xFA\x18\x00xterm\xFF\xF0\r"s, {enter}},
+    {"\xFF\xFA\xFF\xFF\x0D\xFF\xF0" "a", {'a'}},  // IAC IAC is data inside it
+    {"\xFF\xF1" "a", {'a'}},                       // IAC NOP
+    {"\xFF\xFF" "a", {'a'}},                       // the data byte 0xFF is no key
+    {"\xFF" "a", {'a'}},                            // IAC and no command: typed
+    {"\xFF\r", {enter}},
     {"a\xC3", {'a'}},                       // cut off by the end of input
     {"\xE2\x82", {}},
 };
@@ -284,8 +295,19 @@ TEST(KeyDecode, NoStateLeaksFromOneKeyToTheNext) {
 // Every proper prefix of a sequence gives no key yet and is pending.
 TEST(KeyDecode, PendingWhileASequenceIsOpen) {
   const std::vector<std::string> sequences = {
-      "\x1b[A",       "\x1bOP",         "\x1b[1;5A", "\x1b[24~",     "\x1b[[E",          "\x1b[?1h",
-      "\x1b]0;t\x07", "\x1bP1$r\x1b\\", "\xC3\xA9",  "\xE2\x96\x88", "\xF0\x9F\x98\x80",
+      "\x1b[A",
+      "\x1bOP",
+      "\x1b[1;5A",
+      "\x1b[24~",
+      "\x1b[[E",
+      "\x1b[?1h",
+      "\x1b]0;t\x07",
+      "\x1bP1$r\x1b\\",
+      "\xC3\xA9",
+      "\xE2\x96\x88",
+      "\xF0\x9F\x98\x80",
+      "\xFF\xFD\x03",
+      "\xFF\xFA\x1F\x00\xFF\xF0"s,
   };
   for (const std::string& s : sequences) {
     console::KeyDecoder d;
@@ -362,6 +384,12 @@ TEST(KeyDecode, AStringEndsAtItsLimit) {
     EXPECT_EQ(Decode(start + body + "qok"), (Keys{'o', 'k'}));
     EXPECT_EQ(Decode(start + body + "q" + "\x1b\\ok"), (Keys{escape, '\\', 'o', 'k'}));
   }
+}
+
+TEST(KeyDecode, ATelnetSubnegotiationEndsAtItsLimit) {
+  const std::string body(console::stringLimit - 2, 'q');
+  EXPECT_EQ(Decode("\xFF\xFA" + body + "\xFF\xF0ok"), (Keys{'o', 'k'}));
+  EXPECT_EQ(Decode("\xFF\xFA" + body + "qqok"), (Keys{'o', 'k'}));
 }
 
 TEST(KeyDecode, TimeoutWithNothingHeldGivesNothing) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/reference_scan.h"
 #include "testing/support.h"
 
 namespace {
@@ -182,21 +183,9 @@ TEST_F(RepliesTest, EveryReplyDrawsOnce) {
   }
 }
 
-// The scan as the table defines it: each row's upper-cased keyword searched
-// for in turn, the first row found winning at its leftmost position.
-conversation::KeywordHit ScanRowByRow(const textutil::Text80& line) {
-  for (int i = 1; i <= conversation::keywordRows; ++i) {
-    textutil::Text80 key = conversation::KeywordTable[i].keyword;
-    textutil::UpperCase(key);
-    const std::uint16_t p = textutil::FindText(key, line);
-    if (p < textutil::NotFound) return {i, p};
-  }
-  return {0, 0};
-}
-
 void ExpectSameScan(const textutil::Text80& line) {
   const conversation::KeywordHit fast = conversation::ScanKeywords(line);
-  const conversation::KeywordHit slow = ScanRowByRow(line);
+  const conversation::KeywordHit slow = testkit::ReferenceScan(line);
   EXPECT_TRUE(fast.row == slow.row && fast.position == slow.position)
       << "'" << testkit::Str(line) << "': row " << fast.row << " at " << fast.position
       << ", not row " << slow.row << " at " << slow.position;

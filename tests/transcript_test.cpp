@@ -65,6 +65,8 @@ class Feeder {
     screen_.col = col;
     Note(Op::move);
   }
+  // The program is about to wait.
+  void Show() { console::TranscriptShow(transcript_, *out_); }
   // What has been written so far, without finishing the line.
   std::string Written() const {
     return std::string(reinterpret_cast<const char*>(out_->bytes), out_->size);
@@ -265,6 +267,121 @@ TEST(Transcript, ALineIsWrittenWhenItEnds) {
   EXPECT_EQ(f.Written(), "");
   f.Break();
   EXPECT_EQ(f.Written(), "ab\n");
+}
+
+// Before every wait the line is out as far as the cursor; what is out is
+// never written again, and a change to it comes after backspaces, as on a
+// dumb terminal.
+TEST(Transcript, OutAsFarAsTheCursorBeforeEachWait) {
+  const std::vector<Case> cases = {
+      {"a prompt, then the answer and the line's end", true,
+       [](Feeder& f) {
+         f.Text("Name?  ");
+         f.Show();
+         f.Text("Ann");
+         f.Break();
+       },
+       "Name?  Ann\n"},
+      {"echo as typed", true,
+       [](Feeder& f) {
+         for (const char c : std::string("abc")) {
+           f.Char(static_cast<unsigned char>(c));
+           f.Show();
+         }
+       },
+       "abc"},
+      {"nothing new writes nothing", true,
+       [](Feeder& f) {
+         f.Text("ab");
+         f.Show();
+         f.Show();
+       },
+       "ab"},
+      {"an erased character is BS SP BS", true,
+       [](Feeder& f) {
+         f.Text("ab");
+         f.Show();
+         f.Erase();
+         f.Show();
+         f.Text("c");
+         f.Break();
+       },
+       "ab\b \bc\n"},
+      {"backspace then another character", true,
+       [](Feeder& f) {
+         f.Text("ab");
+         f.Show();
+         f.Back();
+         f.Text("c");
+         f.Show();
+       },
+       "ab\bc"},
+      {"the cursor moved back without erasing", true,
+       [](Feeder& f) {
+         f.Text("abc");
+         f.Show();
+         f.Back();
+         f.Back();
+         f.Show();
+       },
+       "abc\b\b"},
+      {"everything erased, then Enter", true,
+       [](Feeder& f) {
+         f.Text("ab");
+         f.Show();
+         f.Erase();
+         f.Erase();
+         f.Break();
+       },
+       "ab\b\b  \n"},
+      {"a move to another row ends the line once", true,
+       [](Feeder& f) {
+         f.Text("title");
+         f.Show();
+         f.Move(5, 0);
+         f.Text("next");
+       },
+       "title\nnext"},
+      {"a clear ends what is out; the cursor stays", true,
+       [](Feeder& f) {
+         f.Text("abc");
+         f.Show();
+         f.Clear();
+         f.Text("x");
+       },
+       "abc\n   x"},
+      {"the wrap after column 80", true,
+       [](Feeder& f) {
+         f.Text(Letters(78));
+         f.Show();
+         f.Text("xyz");
+       },
+       Letters(78) + "xy\nz"},
+      {"glyphs above 0x7F", false,
+       [](Feeder& f) {
+         f.Text("caf\x82");
+         f.Show();
+         f.Break();
+       },
+       "caf?\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Feeder f(c.utf8);
+    c.ops(f);
+    EXPECT_EQ(f.Finish(), c.text);
+  }
+}
+
+TEST(Transcript, APromptIsOutBeforeItIsAnswered) {
+  Feeder f(true);
+  f.Text("Now then, what is your first name?  ");
+  EXPECT_EQ(f.Written(), "");
+  f.Show();
+  EXPECT_EQ(f.Written(), "Now then, what is your first name?  ");
+  f.Text("Ann");
+  f.Break();
+  EXPECT_EQ(f.Written(), "Now then, what is your first name?  Ann\n");
 }
 
 TEST(Transcript, NoCellValueProducesAControlCode) {

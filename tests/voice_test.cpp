@@ -1,5 +1,7 @@
 // The doctor's voice: realistic lines a patient types and the replies they
-// get with each template, pinned, so that a reader can judge the texts.
+// get with each template, pinned, so that a reader can judge the texts (and
+// a text broken later shows here). scripts/voice.sh shows every reply to the
+// corpus in tests/voice/; docs/VOICE.md says how the texts were graded.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,52 +18,115 @@ struct Exchange {
 };
 
 const Exchange exchanges[] = {
-    {"I like my job", 26, "Why do you like your job?",
-     "What else do you like, apart from your job?"},
-    {"I don't know", 6, "Why don't you know?", "Is it really true that you don't know?"},
-    {"I don't like my job", 6, "Why don't you like your job?",
-     "Is it really true that you don't like your job?"},
-    {"I am tired", 13, "How long have you been tired?", "Do you believe it is normal to be tired?"},
-    {"I'm sad", 14, "What makes you say you're sad?",
-     "You say that as if it explained everything."},
-    {"your tie is ugly", 29, "Why do you say my tie is ugly?",
-     "Do you honestly believe my tie is ugly?"},
-    {"I think so", 31, "What makes you think so?", "Thinking is to be encouraged, in moderation."},
-    {"I think my wife hates me", 31, "What makes you think your wife hates you ?",
-     "Thinking is to be encouraged, in moderation."},
-    {"I love my wife", 45, "How long have you loved your wife?",
-     "Does anyone else know that you love your wife?"},
-    {"I hate mondays", 46, "Why do you hate mondays?",
-     "Hatred is bad for the blood pressure. Must you hate mondays?"},
-    {"you can do better", 59, "How do you know I can do better?", "Of course I can do better."},
-    {"you do it on purpose", 60, "What makes you think I do it on purpose?",
-     "Does it bother you that I do it on purpose?"},
+    {"I'm worried about my exams", 14, "Thank you for telling me you're worried about your exams.",
+     "I see. Tell me a little more about that."},
+    {"I'm frightened of my boyfriend", 14,
+     "Thank you for telling me you're frightened of your boyfriend.",
+     "I see. Tell me a little more about that."},
+    {"I am scared of dying", 13, "Tell me more about being scared of dying.",
+     "It cannot be easy, being scared of dying."},
+    {"I am lonely", 13, "Tell me more about being lonely.", "It cannot be easy, being lonely."},
+    {"I can't sleep at night", 11, "Have you told anyone else that you can't sleep at night?",
+     "It must be hard, feeling you can't sleep at night."},
+    {"my wife passed away and I can't go on", 11, "Have you told anyone else that you can't go on?",
+     "It must be hard, feeling you can't go on."},
+    {"I don't want to be alive any more", 6,
+     "It takes courage to say you don't want to be alive any more.",
+     "It is all right to say you don't want to be alive any more."},
+    {"I don't know", 6, "It takes courage to say you don't know.",
+     "It is all right to say you don't know."},
+    {"I hate my job", 46, "Tell me why you hate your job.",
+     "I am sorry to hear you hate your job."},
+    {"I hated my father", 46, "Tell me why you hated your father.",
+     "I am sorry to hear you hated your father."},
+    {"I like being on my own", 26, "I am glad to hear you like being on your own.",
+     "Tell me why you like being on your own."},
+    {"I liked school", 26, "I am glad to hear you liked school.", "Tell me why you liked school."},
+    {"I love cats", 45, "I can tell you love cats.", "Tell me why you love cats."},
+    {"I loved her very much", 45, "I can tell you loved her very much.",
+     "Tell me why you loved her very much."},
+    {"I cannot sleep", 61, "Tell me more about how you cannot sleep.",
+     "How does that leave you feeling?"},
     {"you don't understand", 60, "What makes you think I don't understand?",
      "Does it bother you that I don't understand?"},
-    {"you are my only friend", 4, "What makes you think I am your only friend?",
-     "I don't like to contradict, but I am not your only friend!"},
-    {"can I go home", 3, "Do you think you ought to be allowed to go home?",
-     "That depends rather on how much you are paying me."},
-    {"why can't I sleep", 9, "What do you think stops you from being able to sleep?",
-     "Only you can answer that. I merely send the bill."},
-    {"are you a real doctor", 10, "Why does it matter to you whether I am a real doctor?",
-     "Would you prefer it if I were not a real doctor?"},
-    {"are you listening to me", 10, "Why does it matter to you whether I am listening to you ?",
-     "Would you prefer it if I were not listening to you ?"},
-    {"I can't sleep", 11, "How do you know you can't sleep?", "Have you really tried to sleep?"},
-    {"I can do anything", 61, "Are you sure you can do anything?",
-     "Being able to is one thing. Doing it is quite another."},
-    {"when will I get better", 20, "All in good time. Tell me more.",
-     "Does the timing matter so much? When will you get better?"},
-    {"who cares", 18, "Does it matter so much who? I am more interested in you.",
-     "Why do you want to know who cares?"},
-    {"how do I stop smoking", 17, "What answer would please you most?",
-     "Ummm, I think I am supposed to be asking questions here. How do you stop smoking?"},
-    {"I feel like an idiot", 7, "Tell me more about feeling like an idiot.",
-     "Why do you think you feel like an idiot?"},
-    {"I want a new job", 15, "Why do you want  a new job?",
-     "I used to know a saying ... I want never gets!"},
-    {"am I boring you", 35, "You are boring me .", "No, you are not boring me ."},
+    {"can I ask you something", 3, "So you would like to ask me something?",
+     "That depends. Tell me what you have in mind."},
+    {"why can't I be normal", 9, "What do you think makes it so hard to be normal?",
+     "That is what we are here to find out."},
+    {"are you a real doctor", 10, "Why do you ask whether I am a real doctor?",
+     "You are not the first to ask whether I am a real doctor."},
+    {"your waiting room is freezing", 29, "I shall make a note that my waiting room is freezing.",
+     "I am sorry to hear my waiting room is freezing."},
+    {"I think I might have cancer", 31, "What makes you think you might have cancer?",
+     "How long has that been on your mind?"},
+    {"I keep worrying about it, who cares", 18, "I am more interested in how you feel about it.",
+     "You wonder who cares?"},
+    {"I get jealous when my wife talks to other men", 20, "Take your time, and tell me more.",
+     "Tell me more about when your wife talks to other men."},
+    {"my wife and I haven't had sex in a year", 12,
+     "You may speak freely here. Nothing said in this room goes further.",
+     "I see. Say as much or as little as you wish."},
+    {"My back is killing me", 38, "I want to understand. What has been going on?",
+     "That sounds hard. How are you coping with it all?"},
+    {"He said he'd kill me if I told anyone", 38, "I want to understand. What has been going on?",
+     "That sounds hard. How are you coping with it all?"},
+    {"My friend killed himself last year", 34,
+     "Friends matter a great deal. Tell me more, in your own time.",
+     "And how has all this been for you?"},
+    {"I took an overdose last year", 78, "That sounds a great deal to carry. I am listening.",
+     "How are you now, in yourself?"},
+    {"I've gone off my food", 69, "I am listening. What has been going on?",
+     "Something is troubling you, I think. Tell me about it."},
+    {"I was laid off on Friday", 69, "I am listening. What has been going on?",
+     "Something is troubling you, I think. Tell me about it."},
+    {"I have a lump under my arm", 77, "I should like to understand this properly. Go on.",
+     "And how long has that been the case?"},
+    {"my wife went into labour last night", 95, "And how is everyone now?",
+     "Tell me more about it, in your own time."},
+    {"I coughed up some blood this morning", 40,
+     "I take anything to do with blood seriously. Tell me more.", "When did you first notice it?"},
+    {"I've been offered a new job in London", 57, "How do you feel about it all?",
+     "Is that weighing on you, or cheering you up?"},
+    {"I need a break from everything", 76, "How have you been eating and sleeping lately?",
+     "How have things been lately, on the whole?"},
+    {"I had a letter from the hospital", 89, "And how did that leave you feeling?",
+     "A letter can carry a great deal. Tell me more about it."},
+    {"I've had this cold for two weeks now", 97, "Has it kept you from sleeping?",
+     "And apart from that, are you keeping well?"},
+    {"our dear old dog died yesterday", 32, "I see. Go on, in your own time.",
+     "I see. And how do you feel about that?"},
+    {"oh dear", 94, "Tell me what has happened.", "I am in no hurry. Go on when you are ready."},
+    {"My husband drinks too much", 23, "How much, would you say, in an ordinary week?",
+     "Does that worry you? Tell me what else is going on."},
+    {"sorry, I didn't mean that", 24, "There is no need to apologise.", "Not at all. Do go on."},
+    {"thank you", 66, "You are most welcome.", "It is what I am here for."},
+    {"this is a waste of time", 50, "We have all the time we need. Go on.",
+     "Time spent on yourself is seldom wasted."},
+    {"My boss is an idiot", 96, "Is that quite fair, do you think?",
+     "Name-calling will get us nowhere. What has brought this on?"},
+    {"Did you see the election results", 91, "What do you make of it all?",
+     "Does it affect you much, do you think?"},
+    {"I had breakfast in a cafe", 76, "How have you been eating and sleeping lately?",
+     "How have things been lately, on the whole?"},
+    {"I have to write a report by tomorrow morning", 90, "And how is it coming along?",
+     "Is it a pleasure or a pressure, at the moment?"},
+    {"I don't want to go home tonight", 6,
+     "It takes courage to say you don't want to go home tonight.",
+     "It is all right to say you don't want to go home tonight."},
+    {"piss off", 69, "I am listening. What has been going on?",
+     "Something is troubling you, I think. Tell me about it."},
+    {"screw you", 71, "Steady on. What has happened?", "Strong words. Tell me what is wrong."},
+    {"hello", 67, "Hello to you. How are you feeling today?",
+     "Good day to you. Now, what seems to be the trouble?"},
+    {"I was attacked on my way home", 99, "I see. Tell me more, in your own words.",
+     "And how are you bearing up?"},
+    {"I keep having the same dream about falling", 25, "Do your dreams often trouble you?",
+     "Dreams can say a good deal about how we are. Tell me more."},
+    {"I'm going on holiday next week", 14,
+     "Thank you for telling me you're going on holiday next week.",
+     "I see. Tell me a little more about that."},
+    {"I sent her a letter but she never wrote back", 89, "And how did that leave you feeling?",
+     "A letter can carry a great deal. Tell me more about it."},
 };
 
 TEST(VoiceReplies, TypicalLines) {
@@ -72,6 +137,33 @@ TEST(VoiceReplies, TypicalLines) {
         << e.typed;
     EXPECT_EQ(testkit::ReplyToNormalised(line, testkit::SeedFor(testkit::Template::B)), e.replyB)
         << e.typed;
+  }
+}
+
+// The rows whose texts the program's definition fixes; the others are ours.
+bool IsTelling(int row) {
+  static const int telling[] = {1, 2, 4, 5, 7, 8, 15, 16, 17, 28, 33, 35, 48, 55, 56, 68, 80, 81};
+  for (const int r : telling)
+    if (r == row) return true;
+  return false;
+}
+
+// An insertion template's lead-in is short enough that a name prefix and a
+// typical rest of the sentence still fit in 80 columns, and no text of ours
+// trails off in " ... ".
+TEST(VoiceReplies, OurTextsLeaveRoomForThePatientsWords) {
+  conversation::LoadTables();
+  for (int i = 1; i <= conversation::keywordRows; ++i) {
+    if (IsTelling(i)) continue;
+    for (const textutil::Text80* t :
+         {&conversation::KeywordTable[i].replyA, &conversation::KeywordTable[i].replyB}) {
+      const std::string text = convtest::AsString(*t);
+      SCOPED_TRACE("row " + std::to_string(i) + " '" + text + "'");
+      EXPECT_EQ(text.find(" ... "), std::string::npos);
+      if (text.compare(text.size() - 2, 2, "$ ") != 0) {
+        EXPECT_LE(text.size() - 2, 45u) << "the lead-in";
+      }
+    }
   }
 }
 

@@ -3,9 +3,9 @@
 # with dpkg into a scratch root, runs the installed program on a scripted
 # conversation, and removes it again, leaving nothing behind.
 #
-#   deb_test.sh <cpack> <build folder> <version> <man page source>
+#   deb_test.sh <cpack> <build folder> <version> <man page source> <LICENSE>
 set -euo pipefail
-cpack="$1" build="$2" version="$3" manpage="$4"
+cpack="$1" build="$2" version="$3" manpage="$4" license="$5"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -46,12 +46,13 @@ for dep in "${wanted[@]}"; do
     fail "$name $have does not satisfy $dep"
 done
 
-# The files: the game, its compressed man page and Debian's two documents,
-# all owned by root and readable by everyone.
+# The files: the game, its compressed man page, Debian's two documents and
+# lintian's overrides, all owned by root and readable by everyone.
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort >"$work/files"
 cat >"$work/want" <<'LIST'
 -rw-r--r-- root/root ./usr/share/doc/vorna/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/vorna/copyright
+-rw-r--r-- root/root ./usr/share/lintian/overrides/vorna
 -rw-r--r-- root/root ./usr/share/man/man6/vorna.6.gz
 -rwxr-xr-x root/root ./usr/games/vorna
 LIST
@@ -74,6 +75,19 @@ zcat "$root/usr/share/man/man6/vorna.6.gz" | cmp -s - "$manpage" ||
   fail "the installed man page is not docs/vorna.6"
 [ "$(zcat "$root/usr/share/doc/vorna/changelog.gz" | head -n 1 | cut -d ' ' -f 1,2)" = "vorna ($version)" ] ||
   fail "the changelog does not begin with this version"
+
+# The copyright file is Debian's machine-readable one, and holds LICENSE: its
+# copyright line, and its text as a License field's lines (blank lines as " .").
+copyright="$root/usr/share/doc/vorna/copyright"
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not in Debian's machine-readable format: $(head -n 1 "$copyright")"
+grep -qx "Files: \*" "$copyright" || fail "the copyright file has no Files: * paragraph"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$license")" "$copyright" ||
+  fail "the copyright file does not name LICENSE's holders"
+grep -qx "License: Expat" "$copyright" || fail "the copyright file does not say License: Expat"
+sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed -e 's/^ //' -e 's/^\.$//' >"$work/text"
+sed -n '/^Permission/,$p' "$license" | diff -u - "$work/text" ||
+  fail "the copyright file's licence text is not LICENSE's"
 
 # The installed program, in plain mode: the first byte leaves the title screen.
 printf '\nAnn\nI feel tired\nbye\n' >"$work/talk.txt"

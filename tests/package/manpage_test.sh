@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # The man page renders with no warning at all: through groff with every
 # warning enabled, for a UTF-8 and for a plain ASCII terminal, and through
-# man(1) as a reader gets it.
+# man(1) as a reader gets it. It names the version being built and has the
+# sections a reader looks for.
 #
-#   manpage_test.sh <man page>
+#   manpage_test.sh <man page> <version>
 set -euo pipefail
-page="$1"
+page="$1" version="$2"
 failed=0
+
+th="$(grep -m 1 '^\.TH ' "$page")"
+if [[ "$th" != *"\"vorna $version\""* ]]; then
+  echo "FAIL: the title line does not name vorna $version: $th" >&2
+  failed=1
+fi
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" ENVIRONMENT FILES \
+  EXAMPLES "SEE ALSO" COPYRIGHT; do
+  if ! grep -Eq "^\.SH \"?$section\"?$" "$page"; then
+    echo "FAIL: no $section section" >&2
+    failed=1
+  fi
+done
 render() {
   local what="$1"
   shift
@@ -20,7 +34,7 @@ render() {
     echo "FAIL: $what warned:" >&2
     cat "$err" >&2
     failed=1
-  elif ! sed "s/.\x08//g" "$out" | grep -q "EXIT STATUS"; then
+  elif ! sed "s/.\x08//g" "$out" | grep "EXIT STATUS" >/dev/null; then
     echo "FAIL: $what rendered no EXIT STATUS section" >&2
     failed=1
   fi

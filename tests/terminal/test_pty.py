@@ -8,11 +8,14 @@ writes is seen, not only what an emulator makes of it.
 
 import os
 import re
+import stat
 import sys
+import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.output import plain_problem  # noqa: E402
 from harness.ptysession import Session  # noqa: E402
 
 VORNA = None
@@ -25,10 +28,11 @@ ANY_BYTE = re.compile(rb".", re.DOTALL)
 
 
 class PtyTest(unittest.TestCase):
-    def Start(self):
+    def Start(self, args=()):
         s = Session()
         self.addCleanup(s.close)
-        s.start(VORNA, rows=25, cols=80, env={"PATH": "/usr/bin:/bin", "TERM": "xterm"})
+        s.start(VORNA, args=args, rows=25, cols=80,
+                env={"PATH": "/usr/bin:/bin", "TERM": "xterm"})
         s.read_until(b"Hit any key", TIMEOUT)
         s.send(b"x")
         s.read_until(b"first name?", TIMEOUT)
@@ -66,6 +70,31 @@ class PtyTest(unittest.TestCase):
                              % (len(line), spent, s.output[begin:]))
         s.send(b"\x03")
         self.assertEqual(s.wait(TIMEOUT), 1)
+
+    def test_saved_consultation_is_the_plain_transcript(self):
+        # The full screen on the terminal; the file gets the lines of text
+        # plain mode would write, line by line as they are finished.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "talk.txt")
+            s = self.Start(["--save", path])
+            s.send(b"i feel tired\r")
+            s.read_until(re.compile(rb"tired[.?]"), TIMEOUT)  # either template
+            s.read_quiet(0.2, TIMEOUT)
+            with open(path, "rb") as f:
+                so_far = f.read()
+            self.assertIn(b"\ni feel tired\n\n", so_far)
+            self.assertRegex(so_far, rb"tired[.?]\n$")  # the reply's line is out too
+            s.send(b"bye\r")
+            self.assertEqual(s.wait(TIMEOUT), 2)
+            with open(path, "rb") as f:
+                saved = f.read()
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
+        self.assertIn(b"\nNow then, what is your first name?  Ann\n", saved)
+        self.assertIn(b"\nNow then Ann, would you care to discuss what is bothering you?\n"
+                      b"i feel tired\n\n", saved)
+        self.assertTrue(saved.endswith(b"I'll forward the bill.\n\n\n===>  HALT called\n"),
+                        saved[-100:])
+        self.assertIsNone(plain_problem(saved, False), saved)
 
 
 if __name__ == "__main__":

@@ -56,6 +56,12 @@ def Matches(row, want):
     return row == want
 
 
+def Last(lines):
+    """The last row that shows anything."""
+    shown = [line for line in lines if line]
+    return shown[-1] if shown else ""
+
+
 def ShowsRows(lines, want, top=0):
     """True when lines[top:] begin with the rows of want (texts or patterns)."""
     got = lines[top:top + len(want)]
@@ -258,6 +264,38 @@ class TmuxTest(unittest.TestCase):
         # The halt report goes below the farewell, the terminal scrolling for it.
         tail = ["bye", "", Farewell("Ann"), "", "", "===>  HALT called", ""]
         self.AssertRows(t, tail, top=rows - len(tail))
+
+
+    def test_dumb_terminal_shows_each_prompt_and_key_as_it_comes(self):
+        # TERM=dumb: plain lines, no cursor addressing; the title's last line
+        # and the name prompt are out before they are answered, each key is
+        # echoed as typed, and Backspace erases with BS SP BS.
+        t = Program("env", ("TERM=dumb", VORNA))
+        self.addCleanup(t.close)
+        before = t.stty_before()
+        t.wait_for(lambda lines: any(line.startswith(" Hit any key to go.") for line in lines),
+                   what="the title's prompt")
+        t.keys("x")
+        t.wait_for(lambda lines: Last(lines) == PROMPT, what="the name prompt")
+        t.type("Ab")
+        t.wait_for(lambda lines: Last(lines) == PROMPT + "  Ab", what="the echo")
+        t.keys("BSpace")
+        t.wait_for(lambda lines: Last(lines) == PROMPT + "  A", what="the erasure")
+        t.type("nn")
+        t.keys("Enter")
+        t.wait_for(Intro("Ann"))
+        t.type("i fe")
+        t.wait_for(lambda lines: Last(lines) == "i fe", what="the typed line")
+        t.keys("C-c")
+        self.assertEqual(t.status(), 1)
+        t.wait_for("===>  warning")
+        self.assertEqual(t.stty_after(), before)
+        # The lines came one after another, as text: the greeting stands
+        # below the title's last line, not over it.
+        lines = t.lines()
+        title = [i for i, line in enumerate(lines) if line.startswith(" Hit any key")]
+        welcome = lines.index(WELCOME)
+        self.assertTrue(title and title[0] < welcome, "\n".join(lines))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,261 @@
+"""Plain mode driven over pipes as another program drives it, the command
+line's options, and the saved consultation.
+
+Usage: python3 test_pipes.py VORNA [unittest arguments]
+
+A program that talks to vorna line by line must see every prompt before it
+answers it; a pipe, however slowly it is written, gives the transcript that a
+file gives.
+"""
+
+import os
+import select
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.output import plain_problem  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+VORNA = None
+TIMEOUT = 60  # generous: the sanitizer build is slow and ctest runs many at once
+ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C", "TERM": "xterm"}
+
+WARNING = b"\n===>  warning\n"
+HALT = b"\n===>  HALT called\n"
+
+
+def Read(name):
+    with open(os.path.join(HERE, name), "rb") as f:
+        return f.read()
+
+
+def RunFile(data, args=()):
+    """The program with data in a file as its input: (stdout, stderr, status)."""
+    with tempfile.TemporaryFile() as stdin:
+        stdin.write(data)
+        stdin.seek(0)
+        r = subprocess.run([VORNA] + list(args), stdin=stdin, capture_output=True,
+                           timeout=TIMEOUT, env=ENV)
+    return r.stdout, r.stderr, r.returncode
+
+
+class Piped:
+    """The program on two pipes, read as it writes."""
+
+    def __init__(self, args=()):
+        self.p = subprocess.Popen([VORNA] + list(args), stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=ENV)
+        self.out = b""
+
+    def close(self):
+        if self.p.poll() is None:
+            self.p.kill()
+        self.p.wait()
+        for f in (self.p.stdin, self.p.stdout):
+            try:
+                f.close()
+            except OSError:
+                pass
+
+    def send(self, data):
+        self.p.stdin.write(data)
+        self.p.stdin.flush()
+
+    def read_until(self, text, timeout=TIMEOUT):
+        """Reads until the output ends with text (nothing after it yet), or fails."""
+        deadline = time.monotonic() + timeout
+        fd = self.p.stdout.fileno()
+        while not self.out.endswith(text):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("never came: %r; the output ends %r" % (text, self.out[-200:]))
+            if select.select([fd], [], [], left)[0]:
+                chunk = os.read(fd, 4096)
+                if not chunk:
+                    raise AssertionError("the output ended before %r: %r" % (text, self.out[-200:]))
+                self.out += chunk
+
+    def wait(self, timeout=TIMEOUT):
+        """Reads the output to its end (the input stays as it is); the status."""
+        deadline = time.monotonic() + timeout
+        fd = self.p.stdout.fileno()
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("the program did not end; the output ends %r"
+                                     % self.out[-200:])
+            if select.select([fd], [], [], left)[0]:
+                chunk = os.read(fd, 4096)
+                if not chunk:
+                    break
+                self.out += chunk
+        return self.p.wait(timeout=max(1.0, deadline - time.monotonic()))
+
+
+class PipeTest(unittest.TestCase):
+    def Start(self, args=()):
+        p = Piped(args)
+        self.addCleanup(p.close)
+        return p
+
+    def test_every_prompt_arrives_before_it_is_answered(self):
+        p = self.Start()
+        p.read_until(b" Hit any key to go.                                Bill enclosed.")
+        p.send(b"\n")
+        p.read_until(b"\nNow then, what is your first name?  ")
+        p.send(b"Ann\n")
+        p.read_until(b"Now then Ann, would you care to discuss what is bothering you?\n")
+        p.send(b"i feel tired\n")
+        # The echo, the blank line and the reply, and nothing waits unsent.
+        p.read_until(b"\ni feel tired\n\nAnn, Tell me more about feeling tired.\n")
+        p.send(b"bye\n")
+        self.assertEqual(p.wait(), 2)
+        self.assertTrue(p.out.endswith(b"forward the bill.\n\n" + HALT), p.out[-120:])
+        self.assertIsNone(plain_problem(p.out, False))
+
+    def test_a_slow_pipe_gives_the_transcript_of_a_file(self):
+        talk = Read("talk.txt")
+        want, _, want_status = RunFile(talk)
+        p = self.Start()
+
+        def writer():
+            try:
+                for line in talk.splitlines(keepends=True):
+                    time.sleep(0.02)
+                    for i in range(0, len(line), 3):  # a few bytes at a time
+                        p.send(line[i:i + 3])
+                p.p.stdin.close()
+            except BrokenPipeError:
+                pass
+
+        threading.Thread(target=writer, daemon=True).start()
+        status = p.wait()
+        self.assertEqual(p.out.split(b"\n"), want.split(b"\n"))
+        self.assertEqual(status, want_status)
+
+    def test_a_sequence_split_by_a_pause_reads_the_same(self):
+        # A left arrow, and an Escape at the end of the input, with pauses
+        # inside them: what a file gives.
+        parts = [b"\nAnn\nhelp\x1b", b"[", b"D\ni am \x1b", b"[", b"Dsad\nbye\n"]
+        want, _, _ = RunFile(b"".join(parts))
+        self.assertIn(b"\nhelpK\n", want)
+        p = self.Start()
+        for part in parts:
+            p.send(part)
+            time.sleep(0.15)  # far longer than a terminal's Escape wait
+        self.assertEqual(p.wait(), 2)
+        self.assertEqual(p.out, want)
+
+    def test_idle_timeout_ends_a_silent_consultation(self):
+        p = self.Start(["--idle-timeout", "1"])
+        p.read_until(b"Hit any key to go.                                Bill enclosed.")
+        p.send(b"\nAnn\n")
+        p.read_until(b"bothering you?\n")
+        began = time.monotonic()
+        self.assertEqual(p.wait(), 1)
+        self.assertTrue(p.out.endswith(WARNING), p.out[-80:])
+        self.assertLess(time.monotonic() - began, 30)
+
+    def test_closed_input_is_the_end_of_input(self):
+        r = subprocess.run([VORNA], stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=TIMEOUT, env=ENV)
+        self.assertEqual(r.returncode, 1)
+        self.assertTrue(r.stdout.endswith(WARNING))
+        # And with standard input closed altogether.
+        r = subprocess.run("exec %s <&-" % VORNA, shell=True, capture_output=True,
+                           timeout=TIMEOUT, env=ENV)
+        self.assertEqual(r.returncode, 1)
+        self.assertTrue(r.stdout.endswith(WARNING), r.stdout[-80:])
+
+
+class OptionsTest(unittest.TestCase):
+    def test_help_and_version(self):
+        out, err, status = RunFile(b"", ["--help"])
+        self.assertEqual(status, 0)
+        self.assertTrue(out.startswith(b"Usage: vorna "), out)
+        for option in (b"--save FILE", b"--idle-timeout SECONDS", b"--help", b"--version"):
+            self.assertIn(option, out)
+        self.assertEqual(err, b"")
+        out, err, status = RunFile(b"", ["--version"])
+        self.assertEqual(status, 0)
+        self.assertRegex(out, rb"^vorna \d+\.\d+\.\d+\n$")
+
+    def test_bad_usage_is_refused_before_the_title(self):
+        for args in (["--nonsense"], ["--idle-timeout", "soon"], ["--save"],
+                     ["--save", "/nonexistent/folder/talk.txt"], ["--help", "--nonsense"]):
+            with self.subTest(args=args):
+                out, err, status = RunFile(b"\nAnn\nbye\n", args)
+                self.assertEqual(status, 64)
+                self.assertEqual(out, b"")  # no title screen
+                self.assertEqual(err.count(b"\n"), 1, err)
+                self.assertTrue(err.startswith(b"vorna: "), err)
+
+    def test_words_after_the_options_are_typed_ahead(self):
+        want, _, _ = RunFile(b"\nbye\n", ["Ann"])
+        for args in (["--", "Ann"], ["--idle-timeout", "60", "Ann"], ["--idle-timeout", "60", "--",
+                                                                      "Ann"]):
+            with self.subTest(args=args):
+                out, _, status = RunFile(b"\nbye\n", args)
+                self.assertEqual(out, want)
+                self.assertEqual(status, 2)
+        # One word with a blank inside is the same as two words.
+        self.assertEqual(RunFile(b"\nbye\n", ["Ann Smith"]), RunFile(b"\nbye\n", ["Ann", "Smith"]))
+
+
+class SaveTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.path = os.path.join(self.dir, "talk.txt")
+
+    def tearDown(self):
+        for name in os.listdir(self.dir):
+            os.unlink(os.path.join(self.dir, name))
+        os.rmdir(self.dir)
+
+    def test_saved_is_exactly_what_the_output_gets(self):
+        out, _, status = RunFile(Read("talk.txt"), ["--save", self.path])
+        self.assertEqual(status, 2)
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), out)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path).st_mode), 0o600)
+
+    def test_a_second_consultation_is_appended(self):
+        with open(self.path, "wb") as f:
+            f.write(b"notes kept before\n")
+        os.chmod(self.path, 0o640)
+        first, _, _ = RunFile(b"\nAnn\ni am sad\nbye\n", ["--save", self.path])
+        second, _, _ = RunFile(b"\nBob\nhello\nbye\n", ["--save", self.path])
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), b"notes kept before\n" + first + second)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path).st_mode), 0o640)  # left as it was
+
+    def test_saved_line_by_line_as_the_consultation_goes(self):
+        p = Piped(["--save", self.path])
+        self.addCleanup(p.close)
+        p.read_until(b"Bill enclosed.")
+        p.send(b"\nAnn\ni feel tired\n")
+        p.read_until(b"Tell me more about feeling tired.\n")
+        with open(self.path, "rb") as f:
+            saved = f.read()
+        self.assertTrue(saved.endswith(b"Tell me more about feeling tired.\n"), saved[-80:])
+        p.send(b"bye\n")
+        self.assertEqual(p.wait(), 2)
+
+    def test_a_file_that_cannot_be_written_ends_the_consultation(self):
+        out, err, status = RunFile(b"\nAnn\nbye\n", ["--save", "/dev/full"])
+        self.assertEqual(status, 1)
+        self.assertIn(b"vorna: cannot write the saved consultation: No space left on device\n",
+                      err)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: test_pipes.py VORNA [unittest arguments]")
+    VORNA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -112,7 +112,8 @@ class WebDevice : public Device {
     Draw(s, true);
   }
 
-  void Close(const Screen& s, const char* report) override {
+  // Nothing the page is given can fail to be written.
+  bool Close(const Screen& s, const char* report) override {
     TranscriptFinish(transcript_, out_);
     FlushTranscript();
     // The report is written where the cursor stands, as on the console.
@@ -130,6 +131,7 @@ class WebDevice : public Device {
     changed_ = true;
     Draw(last, false);
     SendText(reportText, report);
+    return true;
   }
 
  private:

@@ -94,7 +94,7 @@ build="$here/build/voice"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 if ! { [ -f "$build/build.ninja" ] ||
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_TESTS=ON; } \
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON; } \
   >"$log" 2>&1 || ! ninja -C "$build" voice_review >>"$log" 2>&1; then
   cat "$log" >&2
   echo "voice.sh: could not build the review tool (scripts/deps.sh installs what it needs)" >&2

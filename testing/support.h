@@ -1,12 +1,10 @@
-// Helpers for the unit tests: texts from strings and back, keys, the console
-// started on an in-memory device, and whole consultations run in-process.
+// Helpers for the tests and tools: texts from strings and back, keys, and
+// whole consultations run in-process on the in-memory device. The console
+// fixture of the unit tests is testing/console_fixture.h.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,29 +85,6 @@ int HaltStatus(F&& f) {
   }
   return -1;
 }
-
-// The console started on a fresh in-memory device with an empty command line.
-class ConsoleFixture : public ::testing::Test {
- protected:
-  void SetUp() override { Start(""); }
-
-  // Starts the console afresh on a new device.
-  void Start(const char* commandLine, bool interactive = true) {
-    device = std::make_unique<MemoryDevice>();
-    device->SetInteractive(interactive);
-    console::StartConsole(*device, commandLine);
-  }
-
-  // Each key typed as a person types it (see MemoryDevice::AddKey).
-  void AddKeys(const std::vector<int>& keys) {
-    for (const int k : keys) device->AddKey(k);
-  }
-
-  static const console::Screen& Screen() { return console::TheScreen(); }
-  static std::string Row(int row) { return RowText(console::TheScreen(), row); }
-
-  std::unique_ptr<MemoryDevice> device;
-};
 
 // --- Whole consultations ---
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/render.h"
+#include "testing/console_fixture.h"
 #include "testing/support.h"
 #include "testing/terminal_bytes.h"
 

@@ -11,6 +11,7 @@
 
 #include "console/keydecode.h"
 #include "testing/memdevice.h"
+#include "testing/console_fixture.h"
 #include "testing/support.h"
 
 namespace {

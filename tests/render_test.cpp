@@ -19,6 +19,7 @@
 #include "console/cp437.h"
 #include "console/outbuf.h"
 #include "console/screen.h"
+#include "testing/console_fixture.h"
 #include "testing/support.h"
 
 namespace {

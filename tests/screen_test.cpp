@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "testing/console_fixture.h"
 #include "testing/support.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "console/outbuf.h"
 #include "console/screen.h"
 #include "testing/memdevice.h"
+#include "testing/console_fixture.h"
 #include "testing/support.h"
 
 namespace {

@@ -157,7 +157,7 @@ TEST(VoiceReplies, OurTextsLeaveRoomForThePatientsWords) {
     if (IsTelling(i)) continue;
     for (const textutil::Text80* t :
          {&conversation::KeywordTable[i].replyA, &conversation::KeywordTable[i].replyB}) {
-      const std::string text = convtest::AsString(*t);
+      const std::string text = testkit::Str(*t);
       SCOPED_TRACE("row " + std::to_string(i) + " '" + text + "'");
       EXPECT_EQ(text.find(" ... "), std::string::npos);
       if (text.compare(text.size() - 2, 2, "$ ") != 0) {

@@ -32,13 +32,13 @@
 #include <string>
 #include <vector>
 
-#include "conversation_support.h"
+#include "testing/support.h"
 
 namespace {
 
 using conversation::keywordRows;
 using conversation::KeywordTable;
-using convtest::AsString;
+using testkit::Str;
 
 // The rows whose texts are fixed by the program's definition; the others are
 // ours to write.
@@ -79,11 +79,11 @@ std::uint16_t SeedForStock(int k) {
 // The reply row i's template t writes when its keyword stands at position p
 // of the normalised line.
 std::string RespondWith(const std::string& normalised, int i, std::uint16_t p,
-                        convtest::Template t) {
-  convtest::RecordingDevice device;
-  convtest::StartOn(device);
+                        testkit::Template t) {
+  testkit::RecordingDevice device;
+  testkit::StartOn(device);
   conversation::inputLine = textutil::Text80(normalised.c_str());
-  conversation::seed = convtest::SeedFor(t);
+  conversation::seed = testkit::SeedFor(t);
   conversation::Respond(i, p);
   std::string r = device.written;
   if (!r.empty() && r.back() == '\n') r.pop_back();
@@ -119,16 +119,16 @@ std::vector<Turn> Answer(const std::vector<std::string>& lines) {
   for (const std::string& typed : lines) {
     Turn t;
     t.typed = typed;
-    const convtest::Normalised n = convtest::Normalise(typed);
+    const testkit::Normalised n = testkit::Normalise(typed);
     t.farewell = n.farewell;
     if (!t.farewell) {
       t.row = conversation::ScanKeywords(textutil::Text80(n.line.c_str())).row;
       if (t.row == 0) {
         for (std::string& r : t.reply)
-          r = convtest::ReplyToNormalised(n.line, SeedForStock(stockSeen++ % 15));
+          r = testkit::ReplyToNormalised(n.line, SeedForStock(stockSeen++ % 15));
       } else {
-        t.reply[0] = convtest::ReplyToNormalised(n.line, convtest::SeedFor(convtest::Template::A));
-        t.reply[1] = convtest::ReplyToNormalised(n.line, convtest::SeedFor(convtest::Template::B));
+        t.reply[0] = testkit::ReplyToNormalised(n.line, testkit::SeedFor(testkit::Template::A));
+        t.reply[1] = testkit::ReplyToNormalised(n.line, testkit::SeedFor(testkit::Template::B));
       }
     }
     turns.push_back(t);
@@ -146,7 +146,7 @@ int Lines(const char* path) {
     if (t.row == 0) {
       std::cout << "  stock\n";
     } else {
-      std::cout << "  row " << t.row << " \"" << AsString(KeywordTable[t.row].keyword) << "\""
+      std::cout << "  row " << t.row << " \"" << Str(KeywordTable[t.row].keyword) << "\""
                 << (IsTelling(t.row) ? " (telling)" : "") << "\n";
     }
     std::cout << "  A: " << Marked(t.reply[0]) << "\n  B: " << Marked(t.reply[1]) << "\n\n";
@@ -182,9 +182,8 @@ std::string Upper(std::string s) {
 }
 
 void ShowRests(int row) {
-  const std::string keyword = AsString(KeywordTable[row].keyword);
-  const std::string texts[2] = {AsString(KeywordTable[row].replyA),
-                                AsString(KeywordTable[row].replyB)};
+  const std::string keyword = Str(KeywordTable[row].keyword);
+  const std::string texts[2] = {Str(KeywordTable[row].replyA), Str(KeywordTable[row].replyB)};
   for (int k = 0; k < 2; ++k) {
     if (!IsInsertion(texts[k])) continue;
     std::cout << "row " << row << " \"" << keyword << "\" " << (k == 0 ? "A" : "B") << ": \""
@@ -193,11 +192,11 @@ void ShowRests(int row) {
       std::string typed = keyword;
       if (!r.glued && !typed.empty() && typed.back() != ' ' && r.words[0]) typed += ' ';
       typed += r.words;
-      const std::string line = convtest::Normalise(typed).line;
+      const std::string line = testkit::Normalise(typed).line;
       const std::size_t p = line.find(Upper(keyword));
       if (p == std::string::npos) continue;
       const std::string reply = RespondWith(line, row, static_cast<std::uint16_t>(p),
-                                            k == 0 ? convtest::Template::A : convtest::Template::B);
+                                            k == 0 ? testkit::Template::A : testkit::Template::B);
       char kind[16];
       std::snprintf(kind, sizeof kind, "%-12s", r.kind);
       std::cout << "  " << kind << "| " << Marked(reply) << "\n";

@@ -42,7 +42,9 @@ if [ ! -f "$wasm/build.ninja" ]; then
     exit 1
   fi
 fi
-ninja --quiet -C "$wasm" vorna_web
+# Only what went wrong: not "no work to do", nor CMake's notes when it runs again.
+quiet() { { grep -v -e '^ninja: no work to do' -e '^-- ' || true; } >&2; }
+ninja --quiet -C "$wasm" vorna_web | quiet
 
 # The font: the glyphs the screen can show, as the program itself lists them.
 mkdir -p "$tools"
@@ -77,7 +79,7 @@ case "$what" in
     scripts/deps.sh test chromium chromium-driver python3-selenium
     cmake -S . -B build/web-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_WERROR=ON \
       -DVORNA_WEB_TESTS=ON -DVORNA_WEB_DIR="$here/$out" >/dev/null
-    ninja --quiet -C build/web-check vorna_memscreen
+    ninja --quiet -C build/web-check vorna_memscreen | quiet
     ctest --test-dir build/web-check -L web --output-on-failure -j "$(nproc)"
     ;;
   bench)

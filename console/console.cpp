@@ -77,7 +77,7 @@ int NextKey(long deadline) {
     const long now = device->Now();
     const long idleUntil = in.idleMs >= 0 ? in.lastInputAt + in.idleMs : -1;
     if (idleUntil >= 0 && now >= idleUntil) return keyInterrupt;
-    const long heldUntil = DecodePending(in.decoder) && in.interactive ? in.heldUntil : -1;
+    const long heldUntil = DecodeTimed(in.decoder) && in.interactive ? in.heldUntil : -1;
     if (heldUntil >= 0 && now >= heldUntil) {
       in.queued = DecodeTimeout(in.decoder, in.queue);
       in.queueNext = 0;

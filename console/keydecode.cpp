@@ -255,6 +255,10 @@ bool DecodePending(const KeyDecoder& d) {
   return d.mode != ground;
 }
 
+bool DecodeTimed(const KeyDecoder& d) {
+  return d.mode >= escape && d.mode <= stringEsc;
+}
+
 int DecodeTimeout(KeyDecoder& d, int out[maxDecoded]) {
   const bool loneEscape = d.mode == escape;
   d.mode = ground;

@@ -1,8 +1,8 @@
 // The key decoder: turns the bytes a terminal (or a file, or a web page) sends
 // into the key codes a PC keyboard gives. A pure state machine with no I/O and
-// no clock: the caller feeds bytes, and calls DecodeTimeout when a pending
-// sequence has had no byte for escapeWaitMs (a lone ESC is then the Escape
-// key) or when the input ends.
+// no clock: the caller feeds bytes, and calls DecodeTimeout when a sequence
+// begun with ESC has had no byte for escapeWaitMs (a lone ESC is then the
+// Escape key; see DecodeTimed), or when the input ends.
 //
 // Input recognised (anything else that starts with ESC is swallowed whole):
 //   CR, LF, CR LF           Enter, one key (0x0D)
@@ -97,6 +97,12 @@ int DecodeByte(KeyDecoder& d, unsigned char byte, int out[maxDecoded]);
 
 // True while bytes are held for a sequence that has not ended.
 bool DecodePending(const KeyDecoder& d);
+
+// True while the sequence held began with ESC: only such a sequence is given
+// up when no byte has come for escapeWaitMs (a lone ESC is the Escape key; a
+// terminal sends the rest of a sequence at once). A UTF-8 character or a
+// telnet negotiation waits for its next byte however long it takes.
+bool DecodeTimed(const KeyDecoder& d);
 
 // Ends a pending sequence: a lone ESC becomes the Escape key, anything else
 // held is dropped. Returns the number of keys written to out.

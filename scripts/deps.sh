@@ -71,3 +71,12 @@ if ! "${apt[@]}" update -qq >&2 ||
   say "could not install: ${missing[*]}; install them with apt-get as root and run this again"
   exit 1
 fi
+
+# The sshd tests run a server of their own on 127.0.0.1. The ssh service that
+# installing openssh-server would enable and start on a machine run by systemd
+# is not wanted: left off when this script is what installed it.
+if [[ " ${missing[*]} " == *" openssh-server "* ]] && command -v systemctl >/dev/null 2>&1 &&
+  [ -d /run/systemd/system ]; then
+  "${as_root[@]}" systemctl disable --now ssh.service ssh.socket >/dev/null 2>&1 || true
+  say "openssh-server is installed for the tests; its ssh service is left disabled"
+fi

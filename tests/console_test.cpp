@@ -423,6 +423,11 @@ TEST_F(ConsoleInput, EscapeDeadline) {
       {{{"\x1b[", 0}, {"A", wait + 1}}, {'A'}},
       {{{"\x1b", 0}, {"[", wait - 10}, {"A", wait - 1}}, {0, scan::up}},
       {{{"\x1b", 0}, {"x", wait + 1}}, {0x1B, 'x'}},
+      // Only what began with ESC is timed: a character or a telnet
+      // negotiation split by a pause is whole.
+      {{{"\xC3", 0}, {"\xA9", 5000}}, {0x82}},
+      {{{"\xFF\xFB", 0}, {"\x03x", 5000}}, {'x'}},
+      {{{"\xFF\xFA\x18", 0}, {"XTERM\xFF\xF0y", 5000}}, {'y'}},
   };
   for (const Case& c : cases) {
     Start("");

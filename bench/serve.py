@@ -1,0 +1,448 @@
+#!/usr/bin/env python3
+"""Many consultations at once, through the socket service and over pipes:
+memory per consultation, CPU while they all wait, and the reply time that
+active clients see while the rest wait. Run by hand (not in ./check); the
+figures and how to read them are in docs/PERFORMANCE.md, "Serving many".
+
+    bench/serve.py                      10,000 over the socket service, then
+                                        1000 and 3000 over pipes
+    bench/serve.py --sockets 2000 --pipes 1000 --idle-seconds 5    a quicker look
+    bench/serve.py --vorna build/release/vorna
+
+Without --vorna it builds vorna in Release (build/bench, as scripts/bench.sh
+does). The socket service is systemd-socket-activate --inetd -a on 127.0.0.1,
+running vorna with the options of contrib/vorna@.service, as systemd would.
+One client process drives every connection through one epoll loop, each as
+a person would: it waits for the title, presses a key, waits for the name
+prompt, gives a name and waits for the doctor's question. Then:
+
+  - CPU while waiting: user and system ticks (/proc/PID/stat) and the
+    scheduler's own nanoseconds (/proc/PID/schedstat) of every consultation
+    over --idle-seconds, all of them waiting for a line; the same again with
+    all of them on the title screen, where a timed wait polls;
+  - memory: the proportional set size of each consultation
+    (/proc/PID/smaps_rollup), and what the machine's available memory fell by,
+    kernel included, divided by the number of consultations;
+  - reply time: --active clients each type a line every 50 to 150 ms for
+    --turns turns, while the rest wait; the time from sending a line to the
+    last byte of its reply's row.
+
+The open-files limit is raised here (each connection is a descriptor); as
+root the hard limit too.
+"""
+
+import argparse
+import os
+import random
+import re
+import resource
+import selectors
+import socket
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from harness import serve  # noqa: E402
+
+TICK = os.sysconf("SC_CLK_TCK")
+INTRO_END = b"what is bothering you?\n"
+
+
+def Say(*words):
+    print(*words, file=sys.stderr, flush=True)
+
+
+def BuildVorna():
+    build = os.path.join(ROOT, "build", "bench")
+    subprocess.run([os.path.join(ROOT, "scripts", "deps.sh"), "bench", "systemd"], check=True)
+    subprocess.run([os.path.join(ROOT, "scripts", "build-release.sh"), build, "-DVORNA_BENCH=ON",
+                    "vorna"], check=True)
+    return os.path.join(build, "vorna")
+
+
+def RaiseOpenFiles(want):
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft >= want:
+        return
+    if hard < want:
+        if os.geteuid() != 0:
+            sys.exit("need %d open files, and the hard limit is %d: raise it (ulimit -Hn) or run "
+                     "as root" % (want, hard))
+        hard = want
+    resource.setrlimit(resource.RLIMIT_NOFILE, (want, hard))
+
+
+def Lines():
+    """Lines from the engine benchmark's corpus that are echoed as typed and
+    fit on a row: letters, digits, blanks and plain punctuation."""
+    plain = re.compile(r"[A-Za-z0-9 ,.'?!]{1,70}")
+    with open(os.path.join(HERE, "corpus.txt")) as f:
+        lines = [line.rstrip("\n") for line in f]
+    return [line.encode() for line in lines
+            if plain.fullmatch(line) and not line.lower().startswith("bye")]
+
+
+# --- what the processes cost -----------------------------------------------------
+
+def Cpu(pids):
+    """Sums of (clock ticks, scheduler nanoseconds) over pids."""
+    ticks = ns = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid, "rb") as f:
+                fields = f.read().rsplit(b")", 1)[1].split()
+            with open("/proc/%d/schedstat" % pid, "rb") as f:
+                ns += int(f.read().split()[0])
+        except OSError:
+            continue
+        ticks += int(fields[11]) + int(fields[12])
+    return ticks, ns
+
+
+def Pss(pids):
+    """The proportional set sizes of pids, in KiB."""
+    sizes = []
+    for pid in pids:
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        sizes.append(int(line.split()[1]))
+                        break
+        except OSError:
+            pass
+    return sizes
+
+
+def Available():
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1])
+    return 0
+
+
+def IdleCpu(pids, seconds):
+    """What pids spent on the CPU while nothing was asked of them."""
+    before, began = Cpu(pids), time.monotonic()
+    time.sleep(seconds)
+    after, elapsed = Cpu(pids), time.monotonic() - began
+    ticks, ns = after[0] - before[0], after[1] - before[1]
+    return {"ticks": ticks, "cpu_ms": ns / 1e6, "seconds": elapsed,
+            "share_of_a_core": ns / 1e9 / elapsed,
+            "us_per_consultation_second": ns / 1e3 / elapsed / max(len(pids), 1)}
+
+
+def Memory(pids, available_before):
+    sizes = Pss(pids)
+    fell = available_before - Available()
+    return {"count": len(sizes), "pss_mean_kib": statistics.mean(sizes),
+            "pss_median_kib": statistics.median(sizes), "pss_max_kib": max(sizes),
+            "pss_total_mib": sum(sizes) / 1024,
+            "available_fell_kib_each": fell / max(len(pids), 1)}
+
+
+def Children(pid):
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(c) for c in f.read().split()]
+    except OSError:
+        return []
+
+
+# --- the clients -------------------------------------------------------------------
+
+class Conn:
+    __slots__ = ("sock", "data", "state", "name", "want", "sent", "turns", "due")
+
+    def __init__(self, sock, name):
+        self.sock, self.name = sock, name
+        self.data = b""
+        self.state = "title"
+        self.want = serve.TITLE_PROMPT
+        self.sent = 0.0
+        self.turns = 0
+        self.due = None
+
+
+class Clients:
+    """Every connection in one epoll loop."""
+
+    def __init__(self, port):
+        self.port = port
+        self.sel = selectors.DefaultSelector()
+        self.conns = []
+        self.waiting = 0  # connections not yet at the doctor's question
+        self.latencies = []
+        self.failed = []
+
+    def Connect(self, name):
+        s = socket.socket()
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        s.connect(("127.0.0.1", self.port))
+        s.setblocking(False)
+        c = Conn(s, name)
+        self.sel.register(s, selectors.EVENT_READ, c)
+        self.conns.append(c)
+        self.waiting += 1
+
+    def Send(self, c, data):
+        c.sock.sendall(data)  # small: the socket buffer takes it whole
+
+    def Step(self, timeout):
+        for key, _ in self.sel.select(timeout):
+            c = key.data
+            try:
+                chunk = c.sock.recv(65536)
+            except (BlockingIOError, InterruptedError):
+                continue
+            except OSError as e:
+                chunk, c.state = b"", "failed: %s" % e
+            now = time.perf_counter()
+            if not chunk:
+                self.sel.unregister(c.sock)
+                if not c.state.startswith("failed"):
+                    c.state = "closed in %s: %r" % (c.state, c.data[-200:])
+                self.failed.append(c)
+                continue
+            c.data += chunk
+            self.Advance(c, now)
+
+    def Advance(self, c, now):
+        if c.want is None:
+            return
+        if isinstance(c.want, re.Pattern):
+            found = c.want.search(c.data) is not None
+        else:
+            found = c.want in c.data
+        if not found:
+            return
+        c.data = b""
+        if c.state == "title":
+            c.state, c.want = "name", serve.NAME_PROMPT
+            self.Send(c, b"x")
+        elif c.state == "name":
+            c.state, c.want = "intro", INTRO_END
+            self.Send(c, c.name + b"\n")
+        elif c.state == "intro":
+            c.state, c.want = "idle", None
+            self.waiting -= 1
+        elif c.state == "turn":
+            self.latencies.append(now - c.sent)
+            c.turns += 1
+            c.state, c.want = "think", None
+            c.due = time.monotonic() + random.uniform(0.05, 0.15)
+
+    def Pump(self, until, timeout):
+        """Runs the loop until until() holds; raises after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while not until():
+            if time.monotonic() > deadline:
+                raise TimeoutError("stalled: %d connections still waiting, %d failed"
+                                   % (self.waiting, len(self.failed)))
+            self.Step(0.05)
+            if self.failed:
+                raise RuntimeError("a consultation failed: " + self.failed[0].state)
+
+
+def Titles(clients):
+    return sum(1 for c in clients.conns if c.state == "title")
+
+
+def ConnectAll(clients, count, names, at_most_starting=200, timeout=600):
+    """Opens count connections, with at most at_most_starting of them at once
+    on their way to where the clients' Advance leaves them."""
+    deadline = time.monotonic() + timeout
+    while len(clients.conns) < count:
+        while len(clients.conns) < count and clients.waiting < at_most_starting:
+            clients.Connect(names[len(clients.conns) % len(names)])
+        clients.Step(0.01)
+        if clients.failed:
+            raise RuntimeError("a consultation failed: " + clients.failed[0].state)
+        if time.monotonic() > deadline:
+            raise TimeoutError("connecting took too long")
+    clients.Pump(lambda: clients.waiting == 0, timeout)
+
+
+def ReplyTimes(clients, active, turns, lines):
+    """active clients type turns lines each, 50 to 150 ms apart."""
+    chosen = clients.conns[:active]
+    now = time.monotonic()
+    for i, c in enumerate(chosen):
+        c.state, c.due = "think", now + random.uniform(0, 0.1)
+        c.turns = 0
+    clients.latencies = []
+    while any(c.turns < turns for c in chosen):
+        now = time.monotonic()
+        for i, c in enumerate(chosen):
+            if c.state == "think" and c.turns < turns and now >= c.due:
+                line = lines[(i * 7 + c.turns) % len(lines)]
+                c.state, c.want = "turn", serve.reply_after(line)
+                c.data = b""
+                c.sent = time.perf_counter()
+                clients.Send(c, line + b"\n")
+        clients.Step(0.002)
+        if clients.failed:
+            raise RuntimeError("a consultation failed: " + clients.failed[0].state)
+    ms = sorted(t * 1000 for t in clients.latencies)
+
+    def At(q):
+        return ms[min(len(ms) - 1, int(q * len(ms)))]
+
+    return {"replies": len(ms), "p50_ms": At(0.50), "p90_ms": At(0.90), "p99_ms": At(0.99),
+            "max_ms": ms[-1]}
+
+
+def OverSockets(vorna, count, active, turns, idle_seconds, lines, lang):
+    Say("socket service: %d consultations, LANG=%s..." % (count, lang))
+    names = [b"Pat" + bytes([97 + i // 26 % 26, 97 + i % 26]) for i in range(676)]
+    available = Available()
+    with serve.SocketService(vorna, serve.service_arguments(), env={"LANG": lang}) as service:
+        clients = Clients(service.port)
+        began = time.monotonic()
+        # First all of them on the title screen, holding back the key.
+        hold = [True]
+        original = clients.Advance
+
+        def Holding(c, now):
+            if hold[0] and c.state == "title" and serve.TITLE_PROMPT in c.data:
+                c.state = "held"
+                clients.waiting -= 1
+                return
+            original(c, now)
+
+        clients.Advance = Holding
+        ConnectAll(clients, count, names)
+        connected = time.monotonic() - began
+        pids = Children(service.process.pid)
+        Say("  %d on the title screen after %.1f s; %d s of waiting..." % (len(pids), connected,
+                                                                          idle_seconds))
+        title_cpu = IdleCpu(pids, idle_seconds)
+        title_memory = Memory(pids, available)
+        # Then each presses its key and gives its name.
+        hold[0] = False
+        for c in clients.conns:
+            c.state, c.data = "name", b""
+            c.want = serve.NAME_PROMPT
+            clients.waiting += 1
+            clients.Send(c, b"x")
+        clients.Pump(lambda: clients.waiting == 0, 600)
+        Say("  all waiting for a line; %d s of waiting..." % idle_seconds)
+        time.sleep(1)
+        idle_cpu = IdleCpu(pids, idle_seconds)
+        memory = Memory(pids, available)
+        Say("  %d active clients, %d turns each..." % (active, turns))
+        replies = ReplyTimes(clients, active, turns, lines)
+        listener = Pss([service.process.pid])
+        for c in clients.conns:
+            c.sock.close()
+    return {"count": count, "lang": lang, "connect_seconds": connected, "title_cpu": title_cpu,
+            "title_memory": title_memory, "idle_cpu": idle_cpu, "memory": memory,
+            "replies": replies, "listener_pss_kib": listener[0] if listener else None}
+
+
+def OverPipes(vorna, count, idle_seconds, lang):
+    Say("pipes: %d consultations, LANG=%s..." % (count, lang))
+    available = Available()
+    sel = selectors.DefaultSelector()
+    procs = []
+    for i in range(count):
+        p = subprocess.Popen([vorna] + serve.service_arguments(), stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, env={"PATH": "/usr/bin:/bin", "LANG": lang})
+        os.set_blocking(p.stdout.fileno(), False)
+        p.stdin.write(b"x" + b"Pat\n")
+        p.stdin.flush()
+        sel.register(p.stdout, selectors.EVENT_READ, [p, b""])
+        procs.append(p)
+    left = count
+    deadline = time.monotonic() + 600
+    while left:
+        if time.monotonic() > deadline:
+            raise TimeoutError("%d consultations over pipes never asked their question" % left)
+        for key, _ in sel.select(0.1):
+            p, data = key.data
+            chunk = os.read(key.fd, 65536)
+            if not chunk:
+                raise RuntimeError("a consultation over pipes ended: %r" % data[-200:])
+            key.data[1] = data + chunk
+            if INTRO_END in key.data[1]:
+                sel.unregister(key.fileobj)
+                left -= 1
+    pids = [p.pid for p in procs]
+    time.sleep(1)
+    idle_cpu = IdleCpu(pids, idle_seconds)
+    memory = Memory(pids, available)
+    for p in procs:
+        p.stdin.close()
+    for p in procs:
+        p.wait(60)
+        p.stdout.close()
+    return {"count": count, "lang": lang, "idle_cpu": idle_cpu, "memory": memory}
+
+
+def Print(results):
+    def Cpu(c):
+        return ("%d ticks, %.1f ms on the CPU in %.1f s (%.4f%% of one core, %.3f us per "
+                "consultation-second)" % (c["ticks"], c["cpu_ms"], c["seconds"],
+                                          100 * c["share_of_a_core"],
+                                          c["us_per_consultation_second"]))
+
+    def Mem(m):
+        return ("PSS %.0f KiB mean, %.0f median, %.0f max (%.0f MiB in all); available memory "
+                "fell %.0f KiB per consultation" % (m["pss_mean_kib"], m["pss_median_kib"],
+                                                    m["pss_max_kib"], m["pss_total_mib"],
+                                                    m["available_fell_kib_each"]))
+
+    for r in results:
+        if "replies" in r:
+            print("socket service, %d consultations, LANG=%s (connected in %.1f s):"
+                  % (r["count"], r["lang"], r["connect_seconds"]))
+            print("  waiting for a line: " + Mem(r["memory"]))
+            print("  waiting for a line: " + Cpu(r["idle_cpu"]))
+            print("  on the title screen: " + Mem(r["title_memory"]))
+            print("  on the title screen: " + Cpu(r["title_cpu"]))
+            q = r["replies"]
+            print("  reply time, %d replies: %.2f ms median, %.2f ms at 90%%, %.2f ms at 99%%, "
+                  "%.2f ms at most" % (q["replies"], q["p50_ms"], q["p90_ms"], q["p99_ms"],
+                                       q["max_ms"]))
+            print("  the listener (systemd-socket-activate): PSS %s KiB" % r["listener_pss_kib"])
+        else:
+            print("pipes, %d consultations, LANG=%s, waiting for a line:" % (r["count"], r["lang"]))
+            print("  " + Mem(r["memory"]))
+            print("  " + Cpu(r["idle_cpu"]))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--vorna", help="the program (default: build it in build/bench)")
+    ap.add_argument("--sockets", type=int, default=10000, help="consultations over the socket "
+                    "service (0: none)")
+    ap.add_argument("--pipes", default="1000,3000", help="counts over pipes, comma-separated")
+    ap.add_argument("--active", type=int, default=100)
+    ap.add_argument("--turns", type=int, default=50)
+    ap.add_argument("--idle-seconds", type=float, default=10)
+    ap.add_argument("--lang", default="C.UTF-8", help="the locale the consultations get, as "
+                    "systemd gives a service the system's LANG (default C.UTF-8; C costs less)")
+    args = ap.parse_args()
+    vorna = os.path.abspath(args.vorna) if args.vorna else BuildVorna()
+    pipes = [int(n) for n in args.pipes.split(",") if n]
+    RaiseOpenFiles(max([args.sockets] + [2 * n for n in pipes]) + 1024)
+    random.seed(1)
+    results = []
+    if args.sockets:
+        results.append(OverSockets(vorna, args.sockets, args.active, args.turns,
+                                   args.idle_seconds, Lines(), args.lang))
+    for n in pipes:
+        results.append(OverPipes(vorna, n, args.idle_seconds, args.lang))
+    with open("/proc/loadavg") as f:
+        load = f.read().split()[:3]
+    print("vorna: %s; %d cores; load average %s" % (vorna, os.cpu_count(), " ".join(load)))
+    Print(results)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,290 @@
+"""The socket service: systemd-socket-activate on 127.0.0.1 runs one vorna per
+connection, inetd style, with the options contrib/vorna@.service gives it. A
+client sees every prompt before it answers, many consultations run at once,
+telnet negotiation is never typed, and a connection that is left idle or
+dropped ends its process.
+
+Usage: python3 test_socket.py VORNA [unittest arguments, e.g. SocketService.test_forty_at_once]
+
+From a socket the title screen's wait is timed, so the seed (and with it
+the choice among a keyword's replies) differs from run to run; the tests
+compare a consultation with the one typed from a file only where the seed
+does not reach.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import serve  # noqa: E402
+from harness.output import plain_problem  # noqa: E402
+
+VORNA = None
+LINES = [b"i am sad", b"my mother says i work too hard", b"you are not listening to me",
+         b"i dream about computers"]
+
+
+def Consult(test, client, name, lines):
+    """A whole consultation, one step at a time: each answer is sent only once
+    the prompt it answers has arrived, and half of each line only once the
+    other half has come back."""
+    c = client
+    c.read_until(serve.TITLE_PROMPT)
+    test.assertNotIn(b"Welcome", c.output, "the title screen did not wait for its key")
+    c.send(b"x")
+    c.read_until(serve.NAME_PROMPT)
+    c.send(name + b"\n")
+    c.read_until(b"what is bothering you?\n")
+    for line in lines:
+        mark = len(c.output)
+        # The start of the line comes back before the line is finished.
+        half = len(line) // 2
+        c.send(line[:half])
+        c.read_until(line[:half], start=mark)
+        c.send(line[half:] + b"\n")
+        c.read_until(serve.reply_after(line), start=mark)
+    c.send(b"bye\n")
+    out = c.read_to_end()
+    test.assertTrue(out.endswith(serve.farewell(name)), out[-300:])
+    test.assertIsNone(plain_problem(out, False), out)
+    return out
+
+
+def FromFile(data):
+    """The transcript of data typed from a file."""
+    with tempfile.TemporaryFile() as f:
+        f.write(data)
+        f.seek(0)
+        return subprocess.run([VORNA] + serve.service_arguments(), stdin=f, capture_output=True,
+                              timeout=serve.TIMEOUT, env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"},
+                              check=False).stdout
+
+
+def WithoutReplies(transcript, lines):
+    """The transcript with the reply after each typed line blanked out."""
+    for line in lines:
+        transcript = serve.reply_after(line).sub(lambda m: line + b"\n\n<reply>\n", transcript)
+    return transcript
+
+
+class SocketService(unittest.TestCase):
+    def Service(self, args=None):
+        service = serve.SocketService(VORNA, serve.service_arguments() if args is None else args)
+        self.addCleanup(service.close)
+        return service
+
+    def Client(self, service):
+        client = serve.Client(service.port)
+        self.addCleanup(client.close)
+        return client
+
+    def test_every_prompt_arrives_before_it_is_answered(self):
+        service = self.Service()
+        c = self.Client(service)
+        c.read_until(serve.TITLE_PROMPT)
+        c.read_for(0.3)
+        # The title's last row is out, without its line end: the cursor is on it.
+        self.assertIn(serve.TITLE_PROMPT, c.output.rsplit(b"\n", 1)[1])
+        c.send(b"x")
+        c.read_until(serve.NAME_PROMPT)
+        c.read_for(0.3)
+        self.assertTrue(c.output.endswith(serve.NAME_PROMPT), c.output[-200:])
+        c.send(b"Ann\n")
+        c.read_until(b"what is bothering you?\n")
+        c.read_for(0.3)
+        self.assertTrue(c.output.endswith(b"what is bothering you?\n"), c.output[-200:])
+        for line in LINES:
+            mark = len(c.output)
+            c.send(line + b"\n")
+            end = c.read_until(serve.reply_after(line), start=mark)
+            c.read_for(0.1)
+            self.assertEqual(len(c.output), end, "more came after the reply: %r" % c.output[end:])
+        c.send(b"bye\n")
+        out = c.read_to_end()
+        self.assertTrue(out.endswith(serve.farewell(b"Ann")), out[-300:])
+        self.assertEqual(service.wait_for_statuses(1), [2])
+        # Apart from the replies that the seed picks, the transcript is the one
+        # the same consultation gives from a file.
+        typed = b"x" + b"".join(line + b"\n" for line in [b"Ann"] + LINES + [b"bye"])
+        self.assertEqual(WithoutReplies(out, LINES).split(b"\n"),
+                         WithoutReplies(FromFile(typed), LINES).split(b"\n"))
+
+    def test_forty_at_once(self):
+        service = self.Service()
+        count = 40
+        names = [b"Pat" + bytes([97 + i // 26, 97 + i % 26]) for i in range(count)]
+        results = [None] * count
+
+        def One(i):
+            try:
+                with serve.Client(service.port) as c:
+                    lines = LINES[i % len(LINES):] + LINES[:i % len(LINES)]
+                    Consult(self, c, names[i], lines)
+                    results[i] = "ok"
+            except BaseException as e:  # reported below, with the others
+                results[i] = "%s: %s" % (type(e).__name__, e)
+
+        threads = [threading.Thread(target=One, args=(i,)) for i in range(count)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(serve.TIMEOUT * 3)
+        failed = ["%s: %s" % (names[i].decode(), r) for i, r in enumerate(results) if r != "ok"]
+        self.assertEqual(failed, [])
+        self.assertEqual(service.wait_for_statuses(count), [2] * count)
+
+    def test_telnet_negotiation_is_never_typed(self):
+        self.AssertNegotiationSwallowed(split=False)
+
+    def test_telnet_negotiation_split_by_pauses_is_never_typed(self):
+        # A slow link, or a client whose small writes wait for an
+        # acknowledgement, delivers a sequence in pieces.
+        self.AssertNegotiationSwallowed(split=True)
+
+    def AssertNegotiationSwallowed(self, split):
+        """Negotiation sent at the title screen (as a telnet client does, at
+        once), inside the name and inside a line: none of it is a key."""
+        IAC, SB, SE = b"\xff", b"\xfa", b"\xf0"
+        DO, DONT, WILL, WONT = b"\xfd", b"\xfe", b"\xfb", b"\xfc"
+        cases = [
+            ("a client's opening", IAC + WILL + b"\x1f" + IAC + WILL + b"\x18" + IAC + DO + b"\x03"
+             + IAC + DO + b"\x01"),
+            ("refusals", IAC + WONT + b"\x01" + IAC + DONT + b"\x22"),
+            ("window size", IAC + SB + b"\x1f\x00\x50\x00\x19" + IAC + SE),
+            ("window size with a doubled IAC", IAC + SB + b"\x1f\x00" + IAC + IAC + b"\x00\x19"
+             + IAC + SE),
+            ("terminal type", IAC + SB + b"\x18\x00XTERM" + IAC + SE),
+            ("two-byte commands", IAC + b"\xf1" + IAC + b"\xf9" + IAC + b"\xf6"),
+        ]
+        if split:  # the pieces that a pause could make into keys: Ctrl-C, letters
+            cases = [("option", IAC + WILL + b"\x03"), cases[4]]
+        service = self.Service()
+        for what, seq in cases:
+            with self.subTest(what):
+                def Send(c, before, after):
+                    c.send(before)
+                    if split:
+                        for i in range(len(seq)):
+                            time.sleep(0.1)
+                            c.send(seq[i:i + 1])
+                        time.sleep(0.1)
+                    else:
+                        c.send(seq)
+                    c.send(after)
+
+                with serve.Client(service.port) as c:
+                    # As a telnet client does: at once, before the title is shown.
+                    Send(c, b"", b"")
+                    c.read_until(serve.TITLE_PROMPT)
+                    c.read_for(0.3)
+                    self.assertNotIn(b"Welcome", c.output, "negotiation left the title screen")
+                    c.send(b"x")
+                    c.read_until(serve.NAME_PROMPT)
+                    Send(c, b"A", b"nn\n")
+                    c.read_until(b"bothering you?\n")
+                    self.assertIn(serve.NAME_PROMPT + b"Ann\n", c.output)
+                    mark = len(c.output)
+                    Send(c, b"i am", b" sad\n")
+                    c.read_until(serve.reply_after(b"i am sad"), start=mark)
+                    c.send(b"bye\n")
+                    out = c.read_to_end()
+                    self.assertTrue(out.endswith(serve.farewell(b"Ann")), out[-300:])
+                    self.assertIsNone(plain_problem(out, False), out)
+        self.assertEqual(service.wait_for_statuses(len(cases)), [2] * len(cases))
+
+    def test_an_idle_connection_ends(self):
+        timeout = 1
+        service = self.Service(["--idle-timeout", str(timeout)])
+
+        # Each returns what is on the last row, and when the last key went.
+        def Title(c):
+            c.read_until(serve.TITLE_PROMPT)
+            return serve.TITLE_PROMPT, c.opened
+
+        def NamePrompt(c):
+            c.read_until(serve.TITLE_PROMPT)
+            c.send(b"x")
+            sent = time.monotonic()
+            c.read_until(serve.NAME_PROMPT)
+            return serve.NAME_PROMPT.rstrip(), sent
+
+        def TypedLine(c):
+            NamePrompt(c)
+            c.send(b"Ann\n")
+            c.read_until(b"bothering you?\n")
+            c.send(b"i fe")
+            sent = time.monotonic()
+            c.read_until(b"\ni fe")
+            return b"\ni fe", sent
+
+        places = [("title screen", Title), ("name prompt", NamePrompt), ("typed line", TypedLine)]
+        for place, reach in places:
+            with self.subTest(place), serve.Client(service.port) as c:
+                left, since = reach(c)
+                out = c.read_to_end()
+                # Not before the timeout has passed since the last key (or
+                # since the connection, which the program cannot precede).
+                self.assertGreaterEqual(time.monotonic() - since, timeout - 0.01)
+                self.assertTrue(out.endswith(serve.WARNING), out[-200:])
+                self.assertIn(left, out[-len(left) - 100:])
+        self.assertEqual(service.wait_for_statuses(len(places)), [1] * len(places))
+
+    def test_keys_keep_the_idle_timeout_away(self):
+        timeout = 2
+        service = self.Service(["--idle-timeout", str(timeout)])
+        c = self.Client(service)
+        c.read_until(serve.TITLE_PROMPT)
+        c.send(b"x")
+        c.read_until(serve.NAME_PROMPT)
+        c.send(b"Ann\n")
+        c.read_until(b"bothering you?\n")
+        line = b"i feel quite tired"
+        start = time.monotonic()
+        for i in range(len(line)):  # over twice the timeout, a key at a time
+            c.send(line[i:i + 1])
+            c.read_until(b"\n" + line[:i + 1])
+            time.sleep(0.25)
+        self.assertGreater(time.monotonic() - start, 2 * timeout)
+        out = c.read_to_end()
+        self.assertTrue(out.endswith(b"\n" + line + serve.WARNING), out[-200:])
+        self.assertEqual(service.wait_for_statuses(1), [1])
+
+    def test_a_client_that_hangs_up(self):
+        service = self.Service()
+
+        def AtTitle(c):
+            c.read_until(serve.TITLE_PROMPT)
+
+        def AtNamePrompt(c):
+            AtTitle(c)
+            c.send(b"x")
+            c.read_until(serve.NAME_PROMPT)
+
+        def InTypedLine(c):
+            AtNamePrompt(c)
+            c.send(b"Ann\ni fe")
+            c.read_until(b"\ni fe")
+
+        # (what, how far the client gets, whether it resets the connection)
+        cases = [("closes at the title", AtTitle, False),
+                 ("closes at the name prompt", AtNamePrompt, False),
+                 ("resets in a typed line", InTypedLine, True),
+                 ("resets at once", lambda c: None, True)]
+        for what, reach, reset in cases:
+            with self.subTest(what):
+                c = serve.Client(service.port)
+                reach(c)
+                c.close(reset=reset)
+        self.assertEqual(service.wait_for_statuses(len(cases)), [1] * len(cases))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: test_socket.py VORNA [unittest arguments]")
+    VORNA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

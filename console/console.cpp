@@ -53,7 +53,7 @@ long Earliest(long a, long b) {
 // Decodes what is buffered until a key comes out or the buffer is empty.
 void DecodeBuffered() {
   while (in.queued == 0 && in.next < in.size) {
-    in.queued = DecodeByte(in.decoder, in.bytes[in.next++], in.queue);
+    in.queued = DecodeNext(in.decoder, in.bytes[in.next++], in.queue);
     in.queueNext = 0;
   }
 }

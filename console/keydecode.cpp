@@ -8,7 +8,7 @@ namespace console {
 namespace {
 
 enum Mode : std::uint8_t {
-  ground,
+  ground,  // 0, as DecodeNext knows
   escape,        // ESC seen
   csi,           // ESC [
   csiLinux,      // ESC [ [

@@ -95,6 +95,17 @@ inline constexpr int maxDecoded = 2;
 // Feeds one byte; writes the keys it completes into out and returns how many.
 int DecodeByte(KeyDecoder& d, unsigned char byte, int out[maxDecoded]);
 
+// DecodeByte for the common case, inline: a printable byte with no sequence
+// under way is its own key.
+inline int DecodeNext(KeyDecoder& d, unsigned char byte, int out[maxDecoded]) {
+  if (d.mode == 0 && byte >= 0x20 && byte < 0x7F) {
+    d.afterCr = false;
+    out[0] = byte;
+    return 1;
+  }
+  return DecodeByte(d, byte, out);
+}
+
 // True while bytes are held for a sequence that has not ended.
 bool DecodePending(const KeyDecoder& d);
 

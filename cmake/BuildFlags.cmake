@@ -5,7 +5,6 @@
 # Sets vorna_static_runtime: the link options that put the C++ run-time into
 # the vorna executable (empty where it stays shared), for its own
 # target_link_options.
-include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 
 # True when a program that uses the C++ run-time links with these options,
@@ -40,7 +39,21 @@ set(vorna_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
 if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
   add_compile_options($<${vorna_optimised}:-U_FORTIFY_SOURCE> $<${vorna_optimised}:-D_FORTIFY_SOURCE=2>)
 endif()
-check_cxx_compiler_flag(-fstack-protector-strong VORNA_CXX_STACK_PROTECTOR_STRONG)
+# Stack protection where a program built with it also links: Emscripten
+# compiles it but has no guard to link against.
+set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
+set(CMAKE_REQUIRED_QUIET ON)
+check_cxx_source_compiles([[
+#include <cstring>
+int main(int argc, char** argv) {
+  char b[64];
+  std::strncpy(b, argv[0], sizeof b - 1);
+  b[sizeof b - 1] = 0;
+  return b[argc % 64] == 'x';
+}
+]] VORNA_CXX_STACK_PROTECTOR_STRONG)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_QUIET)
 if(VORNA_CXX_STACK_PROTECTOR_STRONG)
   add_compile_options($<${vorna_optimised}:-fstack-protector-strong>)
 endif()

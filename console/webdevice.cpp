@@ -135,8 +135,8 @@ class WebDevice : public Device {
   }
 
  private:
-  // Draws s unless nothing changed since it was last drawn (the title
-  // screen's poll ticks show it many times a second).
+  // Draws s unless nothing changed since it was last drawn (Show comes before
+  // every wait, whether or not anything was written).
   void Draw(const Screen& s, bool cursor) {
     if (!changed_) return;
     changed_ = false;

@@ -380,7 +380,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   commandLine = commandLine.c_str();  // a NUL ends it, as in argv
 
   // The terminal's bytes as keys, the decoder's unfinished sequence resolved
-  // at the end as the end of input does.
+  // at the end as the end of input does; a stop signal ends the program at
+  // once, and a lone Escape still waiting for the rest of a sequence is lost
+  // with it.
   const std::string bytes(reinterpret_cast<const char*>(data) + at, size - at);
   std::vector<int> keys;
   console::KeyDecoder decoder;
@@ -389,8 +391,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int n = console::DecodeByte(decoder, data[at], out);
     keys.insert(keys.end(), out, out + n);
   }
-  const int n = console::DecodeTimeout(decoder, out);
-  keys.insert(keys.end(), out, out + n);
+  if (!stopAtEnd) {
+    const int n = console::DecodeTimeout(decoder, out);
+    keys.insert(keys.end(), out, out + n);
+  }
 
   // The type-ahead as the console fills it: leading blanks removed, at most
   // 127 codes and the Enter.

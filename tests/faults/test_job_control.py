@@ -1,0 +1,150 @@
+"""The full-screen terminal under a real shell's job control, in tmux: bash
+and dash, each interactive in the pane, the program started by typing its
+name.
+
+- Ctrl-Z, on a pane taller than the screen's 25 rows: the shell's prompt
+  comes back with the terminal as found (the settings, checked by `stty -g`
+  while the program is stopped; the whole pane scrolls; the cursor shown),
+  commands work; `fg` redraws the screen, a key is echoed once, the
+  consultation goes on to its farewell.
+- Ctrl-D on an empty line ends the input: the warning, status 1. In a line
+  that is not empty it does nothing.
+- Ctrl-L redraws the whole screen after another program wrote over it.
+- SIGQUIT gives the terminal back before the program dies of it: the shell
+  reads its next command as before.
+
+bash restores the settings it had itself when a job stops or dies of a
+signal, so the settings checks mean most under dash, which does not; the
+scroll region and the redraw are the program's alone under both.
+"""
+
+import os
+import signal
+import sys
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.tmuxsession import Shell, quote  # noqa: E402
+
+VORNA = None
+SHELLS = ["bash", "dash"]
+
+WELCOME = "Welcome. My name is Dr Vorna. Please make yourself comfortable."
+PROMPT = "Now then, what is your first name?"
+RECORD = "Now let me see, ah yes here's your record. Hmm, an interesting case."
+INTRO = "Now then Ann, would you care to discuss what is bothering you?"
+GREETING = [WELCOME, "", PROMPT + "  Ann", "", RECORD, "", "", INTRO]
+
+
+class JobControl(unittest.TestCase):
+    def start(self, shell, rows=25):
+        sh = Shell(shell, rows=rows)
+        self.addCleanup(sh.close)
+        sh.run("stty -g > before")
+        sh.text("before")
+        return sh
+
+    def consult(self, sh):
+        """Starts the program and brings it to the conversation."""
+        sh.run(quote(VORNA))
+        sh.wait_for("Hit any key")
+        sh.keys("x")
+        sh.wait_for(PROMPT)
+        sh.type("Ann")
+        sh.keys("Enter")
+        self.wait_rows(sh, GREETING)
+
+    def wait_rows(self, sh, want, top=0):
+        return sh.wait_for(lambda lines: lines[top:top + len(want)] == want,
+                           what="these rows:\n" + "\n".join(want))
+
+    def ended(self, sh):
+        """The program's exit status as the shell saw it; the settings after
+        it are as before."""
+        sh.wait_prompt()
+        sh.run("echo $? > status; stty -g > after")
+        status = int(sh.text("status"))
+        self.assertEqual(sh.text("after"), sh.text("before"))
+        return status
+
+    def test_suspend_and_resume(self):
+        for shell in SHELLS:
+            with self.subTest(shell=shell):
+                sh = self.start(shell, rows=30)
+                self.consult(sh)
+                sh.keys("C-z")
+                sh.wait_prompt()
+                self.assertEqual(sh.scroll_region(), (0, 29))
+                self.assertTrue(sh.cursor_shown())
+                sh.run("stty -g > during; echo the shell works")
+                sh.wait_for(lambda lines: "the shell works" in lines, what="the echo")
+                self.assertEqual(sh.text("during"), sh.text("before"))
+                sh.run("fg")
+                # Redrawn: the shell's lines are gone, the cursor where it was.
+                lines = self.wait_rows(sh, GREETING + [""] * 22)
+                self.assertEqual(sh.cursor(), (0, 8), "\n".join(lines))
+                sh.type("7")
+                self.wait_rows(sh, ["7"], top=8)
+                sh.keys("Enter")
+                sh.wait_for(lambda lines: lines[10] != "", what="a reply")
+                self.assertEqual(sh.lines()[8], "7")
+                sh.type("bye")
+                sh.keys("Enter")
+                sh.wait_for("I'll forward the bill")
+                self.assertEqual(self.ended(sh), 2)
+                sh.close()
+
+    def test_ctrl_d_ends_the_input_on_an_empty_line(self):
+        for shell in SHELLS:
+            with self.subTest(shell=shell):
+                sh = self.start(shell)
+                self.consult(sh)
+                sh.type("ab")
+                sh.keys("C-d")  # not on an empty line: nothing
+                sh.type("c")
+                self.wait_rows(sh, ["abc"], top=8)
+                sh.keys("BSpace", "BSpace", "BSpace")
+                sh.wait_for(lambda lines: lines[8] == "" and sh.cursor() == (0, 8),
+                            what="the line erased")
+                sh.keys("C-d")
+                self.wait_rows(sh, ["", "===>  warning"], top=8)
+                self.assertEqual(self.ended(sh), 1)
+                sh.close()
+
+    def test_ctrl_l_redraws_what_another_program_wrote_over(self):
+        sh = self.start("bash")
+        self.consult(sh)
+        sh.type("i fe")
+        self.wait_rows(sh, ["i fe"], top=8)
+        with open(sh.info("#{pane_tty}"), "wb") as tty:
+            tty.write(b"\x1b[H\x1b[2Jsomeone else's output\r\n\x1b[31mand its colour")
+        sh.wait_for("someone else's output")
+        sh.keys("C-l")
+        self.wait_rows(sh, GREETING + ["i fe"] + [""] * 16)
+        self.assertEqual(sh.cursor(), (4, 8))
+        sh.type("el sad")
+        self.wait_rows(sh, ["i feel sad"], top=8)
+        sh.keys("C-c")
+        self.assertEqual(self.ended(sh), 1)
+
+    def test_quit_signal_gives_the_shell_back(self):
+        for shell in SHELLS:
+            with self.subTest(shell=shell):
+                sh = self.start(shell)
+                sh.run(quote(VORNA))
+                sh.wait_for("Hit any key")
+                sh.keys("x")
+                sh.wait_for(PROMPT)
+                os.kill(sh.pid_of(VORNA), signal.SIGQUIT)
+                # The shell takes a typed command, echoed as it is typed.
+                self.assertEqual(self.ended(sh), 128 + signal.SIGQUIT)
+                sh.wait_for("echo $? > status; stty -g > after")
+                sh.close()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: %s /path/to/vorna [unittest options]" % sys.argv[0])
+    VORNA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

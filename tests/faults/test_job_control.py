@@ -7,6 +7,10 @@ name.
   while the program is stopped; the whole pane scrolls; the cursor shown),
   commands work; `fg` redraws the screen, a key is echoed once, the
   consultation goes on to its farewell.
+- Continued in the background (bg), the program leaves the shell's screen
+  and settings alone and stops again until fg. (Before this was mended, on
+  the branch that tested these, it redrew its whole screen over the
+  shell's.)
 - Ctrl-D on an empty line ends the input: the warning, status 1. In a line
   that is not empty it does nothing.
 - Ctrl-L redraws the whole screen after another program wrote over it.
@@ -89,6 +93,32 @@ class JobControl(unittest.TestCase):
                 sh.keys("Enter")
                 sh.wait_for(lambda lines: lines[10] != "", what="a reply")
                 self.assertEqual(sh.lines()[8], "7")
+                sh.type("bye")
+                sh.keys("Enter")
+                sh.wait_for("I'll forward the bill")
+                self.assertEqual(self.ended(sh), 2)
+                sh.close()
+
+    def test_bg_stops_again_until_fg(self):
+        # Continued in the background, the program leaves the shell's screen
+        # and settings alone and stops again; fg brings the screen back.
+        for shell in SHELLS:
+            with self.subTest(shell=shell):
+                sh = self.start(shell)
+                self.consult(sh)
+                sh.keys("C-z")
+                sh.wait_prompt()
+                sh.run("clear")
+                sh.wait_for(lambda lines: lines[0] == Shell.PROMPT and not any(lines[1:]),
+                            what="a cleared screen")
+                sh.run("bg")
+                sh.wait_prompt()
+                sh.run("sleep 0.5; jobs > jobs; stty -g > during")
+                self.assertEqual(sh.text("during"), sh.text("before"))
+                self.assertIn("Stopped", sh.text("jobs"))
+                self.assertNotIn(WELCOME, sh.screen())
+                sh.run("fg")
+                self.wait_rows(sh, GREETING + [""] * 17)
                 sh.type("bye")
                 sh.keys("Enter")
                 sh.wait_for("I'll forward the bill")

@@ -73,15 +73,18 @@ bool Contains(const int* keys, int n, int key) {
   return false;
 }
 
-// Where a telnet negotiation stands, from the bytes alone: one begins with
-// IAC (0xFF) read at rest, and owns the option after WILL, WONT, DO or DONT,
-// and everything from SB up to IAC SE.
+// Where a telnet negotiation stands, from the bytes: one begins with an IAC
+// (0xFF) that the decoder takes as a key would be taken (at rest, or after a
+// sequence it ends), which leaves it waiting with no string bytes held; it
+// owns the option after WILL, WONT, DO or DONT, and everything from SB up to
+// IAC SE.
 enum class Telnet { none, command, option, sub, subIac };
 
-Telnet TelnetAfter(Telnet t, unsigned char b, bool atRest) {
+Telnet TelnetAfter(Telnet t, unsigned char b, const KeyDecoder& after) {
   switch (t) {
     case Telnet::none:
-      return b == 0xFF && atRest ? Telnet::command : Telnet::none;
+      return b == 0xFF && console::DecodePending(after) && after.held == 0 ? Telnet::command
+                                                                           : Telnet::none;
     case Telnet::command:
       if (b >= 0xFB && b <= 0xFE) return Telnet::option;
       return b == 0xFA ? Telnet::sub : Telnet::none;
@@ -124,10 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < count; ++i) {
     int out[maxDecoded];
     const unsigned char b = bytes[i];
-    const bool atRest = !console::DecodePending(d);
     const Telnet before = telnet;
     const int n = console::DecodeByte(d, b, out);
-    telnet = TelnetAfter(telnet, b, atRest);
+    telnet = TelnetAfter(telnet, b, d);
     // A negotiation the decoder is no longer in (a subnegotiation given up at
     // its bound) is over.
     if (!console::DecodePending(d)) telnet = Telnet::none;

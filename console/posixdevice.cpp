@@ -191,16 +191,12 @@ void PosixDevice::Suspend(int sig) {
 
 // After a stop: the terminal is taken again and the screen redrawn, all of it,
 // but only in the foreground. Resumed in the background (bg), the program
-// neither takes nor draws on a terminal that is the shell's: it gives it back
-// and stops again, as a full-screen program does, until fg continues it.
+// neither takes nor draws on a terminal that is the shell's: it stops again
+// until fg continues it.
 void PosixDevice::Resume() {
   TakeContinued();  // this resume is handled here
-  if (!RetakeTerminals()) {
-    GiveBackTerminals();  // after a SIGSTOP, which no handler sees
-    StopWith(SIGTTOU);
-    TakeContinued();
-    if (!RetakeTerminals()) return;  // still in the background: redrawn when continued
-  }
+  // Left in the background (the kernel discarded the stop): redrawn when continued.
+  if (!RetakeInForeground()) return;
   if (!Plain()) ResizeView(view_, view_.rows, view_.cols);
   changed_ = true;
 }

@@ -238,7 +238,7 @@ void TakeTerminals(int inputTty, int drawTty) {
   const bool same = input.fd >= 0 && drawTty >= 0 && fstat(input.fd, &in) == 0 &&
                     fstat(drawTty, &out) == 0 && in.st_rdev == out.st_rdev;
   if (drawTty >= 0 && !same && tcgetattr(drawTty, &output.found) == 0) output.fd = drawTty;
-  RetakeTerminals();
+  RetakeInForeground();
 }
 
 void GiveBackTerminals() {
@@ -250,6 +250,16 @@ bool RetakeTerminals() {
   if (!InForeground(input.fd) || !InForeground(output.fd)) return false;
   Take(input);
   Take(output);
+  return true;
+}
+
+bool RetakeInForeground() {
+  while (!RetakeTerminals()) {
+    GiveBackTerminals();  // after a SIGSTOP, which no handler sees
+    TakeContinued();
+    StopWith(SIGTTOU);
+    if (!TakeContinued()) return false;  // not stopped: the kernel discarded it
+  }
   return true;
 }
 

@@ -7,10 +7,10 @@ name.
   while the program is stopped; the whole pane scrolls; the cursor shown),
   commands work; `fg` redraws the screen, a key is echoed once, the
   consultation goes on to its farewell.
-- Continued in the background (bg), the program leaves the shell's screen
-  and settings alone and stops again until fg. (Before this was mended, on
-  the branch that tested these, it redrew its whole screen over the
-  shell's.)
+- Continued in the background (bg), or started there (`vorna &`), the
+  program leaves the shell's screen and settings alone and stops until fg.
+  (Before this was mended, on the branch that tested these, it drew its
+  whole screen over the shell's.)
 - Ctrl-D on an empty line ends the input: the warning, status 1. In a line
   that is not empty it does nothing.
 - Ctrl-L redraws the whole screen after another program wrote over it.
@@ -123,6 +123,32 @@ class JobControl(unittest.TestCase):
                 sh.keys("Enter")
                 sh.wait_for("I'll forward the bill")
                 self.assertEqual(self.ended(sh), 2)
+                sh.close()
+
+    def test_started_in_the_background_waits_for_fg(self):
+        # `vorna &`: nothing is drawn over the shell's screen, the settings
+        # stay the shell's; fg starts the consultation.
+        for shell in SHELLS:
+            with self.subTest(shell=shell):
+                sh = self.start(shell)
+                sh.run("clear")
+                sh.wait_for(lambda lines: lines[0] == Shell.PROMPT and not any(lines[1:]),
+                            what="a cleared screen")
+                sh.run(quote(VORNA) + " &")
+                sh.wait_prompt()
+                sh.run("sleep 0.5; jobs > jobs; stty -g > during")
+                self.assertEqual(sh.text("during"), sh.text("before"))
+                self.assertIn("Stopped", sh.text("jobs"))
+                self.assertNotIn("Hit any key", sh.screen())
+                sh.run("fg")
+                sh.wait_for("Hit any key")
+                sh.keys("x")
+                sh.wait_for(PROMPT)
+                sh.type("Ann")
+                sh.keys("Enter")
+                self.wait_rows(sh, GREETING)
+                sh.keys("C-c")
+                self.assertEqual(self.ended(sh), 1)
                 sh.close()
 
     def test_ctrl_d_ends_the_input_on_an_empty_line(self):

@@ -10,7 +10,7 @@
   and the scroll region is reset, with the cursor shown; once continued it
   takes the terminal again, redraws the screen, and a key typed without
   Enter is echoed once (then Enter does not echo it a second time, as a
-  terminal left cooked would).
+  terminal left cooked would). A second suspend goes as the first.
 
 Against the binary of commit 1dac6b1: a discarded SIGTSTP left the terminal
 cooked for the rest of the run (the line echoed twice); a real SIGTSTP gave
@@ -94,23 +94,22 @@ class Suspend(unittest.TestCase):
                 fs.settle(s)
                 raw = s.termios_now()
                 self.assertNotEqual(raw, s.initial_termios)
-                mark = len(s.output)
-                suspend(s, way)
-                wait_state(s.pid, "T")
-                # While stopped: as found, the whole terminal scrolls, the
-                # cursor is shown.
-                self.assertEqual(s.termios_now(), s.initial_termios)
-                s.read_until(b"\x1b[?25h", timeout=fs.TIMEOUT, start=mark)
-                fs.settle(s, 0.2)
-                regions = SCROLL_REGION.findall(s.output)
-                self.assertEqual(SCROLL_REGION.findall(s.output[mark:])[-1:], [b""],
-                                 "the scroll region is not reset")
-                self.assertTrue(regions)
-                mark = len(s.output)
-                os.kill(s.pid, signal.SIGCONT)
-                wait_state(s.pid, "S")
-                s.read_until(b"bothering you?", timeout=fs.TIMEOUT, start=mark)  # redrawn
-                self.assert_typed_once(s, raw)
+                for _ in range(2):  # the second as the first
+                    mark = len(s.output)
+                    suspend(s, way)
+                    wait_state(s.pid, "T")
+                    # While stopped: as found, the whole terminal scrolls, the
+                    # cursor is shown.
+                    self.assertEqual(s.termios_now(), s.initial_termios)
+                    s.read_until(b"\x1b[?25h", timeout=fs.TIMEOUT, start=mark)
+                    fs.settle(s, 0.2)
+                    self.assertEqual(SCROLL_REGION.findall(s.output[mark:])[-1:], [b""],
+                                     "the scroll region is not reset")
+                    mark = len(s.output)
+                    os.kill(s.pid, signal.SIGCONT)
+                    wait_state(s.pid, "S")
+                    s.read_until(b"bothering you?", timeout=fs.TIMEOUT, start=mark)  # redrawn
+                    self.assert_typed_once(s, raw)
                 s.send(b"\x03")
                 self.assertEqual(s.wait(fs.TIMEOUT), 1)
                 self.assertEqual(s.termios_now(), s.initial_termios)

@@ -6,12 +6,13 @@
   and at the end the terminal is as found. The same on an output terminal
   that is not the input's (keys from a pipe), whose input settings are left
   alone.
+- Keys typed before the program has taken the terminal still count.
 - Keys from a terminal and the transcript into a pipe (`vorna | tee log`):
   the terminal is raw while the program runs and as found at the end.
 
 Against the binary of commit 1dac6b1 every flag case failed (the flags were
-left on: with OLCUC the title came out in capitals); the pipe case passed
-there, and guards the restore on that path.
+left on: with OLCUC the title came out in capitals); the keys typed ahead
+and the pipe case passed there, and guard the start and the restore.
 """
 
 import os
@@ -89,6 +90,17 @@ class OutputFlags(unittest.TestCase):
             for fd in (r, w):
                 if fd is not None:
                     os.close(fd)
+
+
+class TypedAhead(unittest.TestCase):
+    def test_keys_typed_before_the_start_count(self):
+        # Typed while the program starts, before it takes the terminal: the
+        # title takes the first key, the name prompt the rest.
+        with fs.start_session(typed_ahead=b"xAnn\r") as s:
+            s.read_until(b"Now then Ann, would you care", timeout=fs.TIMEOUT)
+            s.send(b"\x03")
+            self.assertEqual(s.wait(fs.TIMEOUT), 1)
+            self.assertEqual(s.termios_now(), s.initial_termios)
 
 
 def read_pipe_until(fd, got, pattern, timeout=fs.TIMEOUT):

@@ -102,7 +102,7 @@ class Session:
     # -- lifetime -----------------------------------------------------------
 
     def start(self, binary, args=(), rows=25, cols=80, env=None, ignore=(),
-              stdin=None, stdout=None, setup=None, job_control=False):
+              stdin=None, stdout=None, setup=None, job_control=False, typed_ahead=b""):
         """Spawns binary with args on a new pty of rows x cols.
 
         env replaces the environment when given; TERM defaults to xterm.
@@ -114,7 +114,8 @@ class Session:
         stdin, stdout: a descriptor of this process to give the child
         instead of the pty (a file, a pipe). setup(slave) may change the
         terminal's settings before the child starts; initial_termios is
-        taken after it.
+        taken after it. typed_ahead: keys typed on the terminal before the
+        program starts (the terminal still has the settings it was found with).
 
         job_control: the pty's session leader is a small stand-in for a
         shell that starts the program in a process group of its own, in the
@@ -131,6 +132,8 @@ class Session:
         if setup is not None:
             setup(slave)
         self.initial_termios = termios.tcgetattr(slave)
+        if typed_ahead:
+            os.write(master, typed_ahead)
         argv = [binary] + list(args)
         report_r, report_w = os.pipe()  # the program's pid, then its status
         child = os.fork()

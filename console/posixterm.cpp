@@ -119,8 +119,13 @@ void GiveBack(Held& h) {
   h.changed = false;
 }
 
+// Whether the terminal fd is the program's to use: it is in the terminal's
+// foreground process group, or the terminal is not its controlling terminal
+// (started by setsid), where no job control applies.
 bool InForeground(int fd) {
-  return fd < 0 || tcgetpgrp(fd) == getpgrp();
+  if (fd < 0) return true;
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
 }
 
 void OnStop(int) {

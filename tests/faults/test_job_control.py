@@ -11,6 +11,10 @@ name.
   program leaves the shell's screen and settings alone and stops until fg.
   (Before this was mended, on the branch that tested these, it drew its
   whole screen over the shell's.)
+- Started by setsid, in a session of its own, the program still takes the
+  terminal (mended on that branch too: it ran cooked, every line echoed
+  twice).
+- SIGSTOP, then fg (bash): the program takes the terminal again and redraws.
 - Ctrl-D on an empty line ends the input: the warning, status 1. In a line
   that is not empty it does nothing.
 - Ctrl-L redraws the whole screen after another program wrote over it.
@@ -24,6 +28,7 @@ scroll region and the redraw are the program's alone under both.
 
 import os
 import signal
+import subprocess
 import sys
 import unittest
 
@@ -111,12 +116,13 @@ class JobControl(unittest.TestCase):
                 sh.run("clear")
                 sh.wait_for(lambda lines: lines[0] == Shell.PROMPT and not any(lines[1:]),
                             what="a cleared screen")
-                sh.run("bg")
-                sh.wait_prompt()
-                sh.run("sleep 0.5; jobs > jobs; stty -g > during")
-                self.assertEqual(sh.text("during"), sh.text("before"))
-                self.assertIn("Stopped", sh.text("jobs"))
-                self.assertNotIn(WELCOME, sh.screen())
+                for turn in range(2):  # bg again finds it as the first time
+                    sh.run("bg")
+                    sh.wait_prompt()
+                    sh.run("sleep 0.5; jobs > jobs%d; stty -g > during%d" % (turn, turn))
+                    self.assertEqual(sh.text("during%d" % turn), sh.text("before"))
+                    self.assertIn("Stopped", sh.text("jobs%d" % turn))
+                    self.assertNotIn(WELCOME, sh.screen())
                 sh.run("fg")
                 self.wait_rows(sh, GREETING + [""] * 17)
                 sh.type("bye")
@@ -150,6 +156,41 @@ class JobControl(unittest.TestCase):
                 sh.keys("C-c")
                 self.assertEqual(self.ended(sh), 1)
                 sh.close()
+
+    def test_started_in_a_session_of_its_own(self):
+        # setsid: the terminal is not the program's controlling terminal, so
+        # no job control keeps it from taking it.
+        sh = self.start("bash")
+        sh.run("setsid -w " + quote(VORNA))
+        sh.wait_for("Hit any key")
+        sh.keys("x")
+        sh.wait_for(PROMPT)
+        sh.type("Ann")
+        sh.wait_for(lambda lines: lines[2] == PROMPT + "  Ann", what="the name echoed once")
+        sh.keys("Enter")
+        self.wait_rows(sh, GREETING)
+        sh.keys("C-c")
+        self.assertEqual(self.ended(sh), 1)
+
+    def test_stop_signal_then_fg(self):
+        # SIGSTOP cannot be caught: bash gives itself its settings back, and
+        # on fg the program must take the terminal again and redraw.
+        sh = self.start("bash")
+        self.consult(sh)
+        raw = subprocess.run(["stty", "-F", sh.info("#{pane_tty}"), "-g"],
+                             capture_output=True, text=True, check=True).stdout.strip()
+        self.assertNotEqual(raw, sh.text("before"))
+        os.kill(sh.pid_of(VORNA), signal.SIGSTOP)
+        sh.wait_prompt()
+        sh.run("fg")
+        self.wait_rows(sh, GREETING + [""] * 17)
+        now = subprocess.run(["stty", "-F", sh.info("#{pane_tty}"), "-g"],
+                             capture_output=True, text=True, check=True).stdout.strip()
+        self.assertEqual(now, raw)
+        sh.type("7")
+        self.wait_rows(sh, ["7"], top=8)
+        sh.keys("C-c")
+        self.assertEqual(self.ended(sh), 1)
 
     def test_ctrl_d_ends_the_input_on_an_empty_line(self):
         for shell in SHELLS:

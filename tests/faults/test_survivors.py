@@ -4,6 +4,10 @@
   "...first name?  " stays, the cursor after it (in tmux, as a user sees it).
 - One argument with blanks inside (`vorna "Ann Smith"`) is the same words
   given as separate arguments: the first is the name, the rest typed ahead.
+- With the keys from a file and the screen on a terminal, Ctrl-D, Ctrl-Z and
+  Ctrl-L in the file are not the terminal's keys.
+- Keys from a pipe are not timed: however late they come, the transcript is
+  the one keys from a file give.
 
 The others of that pass are tested where they belong: the settings while
 stopped and raw mode after a resume in test_suspend.py, `vorna | tee log` in
@@ -11,7 +15,10 @@ test_terminal_modes.py, the crash signals in test_fatal_signals.py.
 """
 
 import os
+import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
 sys.dont_write_bytecode = True
@@ -63,6 +70,36 @@ class Arguments(unittest.TestCase):
                 self.assertEqual(got.status, 2)
                 self.assertEqual(got.out, want.out)
                 self.assertIn(b"Okay, Ann.", got.out)
+
+
+
+class KeysFromAPipeOrFile(unittest.TestCase):
+    def test_the_terminals_own_keys_only_from_the_terminal(self):
+        # Screen on the terminal, keys from a file: Ctrl-D, Ctrl-Z and Ctrl-L
+        # in it are bytes like any other (dropped), not the terminal's keys.
+        with tempfile.TemporaryFile() as keys:
+            keys.write(b"x\nAnn\n\x04\nI feel sad\x1a\x0c\nbye\n")
+            keys.seek(0)
+            with fs.start_session(stdin=keys.fileno()) as s:
+                self.assertEqual(s.wait(fs.TIMEOUT), 2)
+                self.assertIn(b"I feel sad", s.output)
+                self.assertIn(b"I'll forward the bill.", s.output)
+
+    def test_keys_from_a_pipe_are_not_timed(self):
+        # The title's wait sets the seed; keys from a pipe, however late they
+        # come, give the transcript that keys from a file give.
+        talk = fs.conversation(12) + b"bye\n"
+        from_file = fs.run_plain(talk)
+        r, w = os.pipe()
+        p = subprocess.Popen([fs.BINARY], stdin=r, stdout=subprocess.PIPE,
+                             env=fs.child_env(fs.C_ENV))
+        os.close(r)
+        time.sleep(0.3)
+        os.write(w, talk)
+        os.close(w)
+        out, _ = p.communicate(timeout=fs.TIMEOUT)
+        self.assertEqual(p.returncode, 2)
+        self.assertEqual(out, from_file.out)
 
 
 if __name__ == "__main__":

@@ -77,6 +77,7 @@ class OutputFlags(unittest.TestCase):
             with fs.start_session(stdin=r, setup=setup) as s:
                 os.close(r)
                 r = None
+                s.read_until(b"Hit any key", timeout=fs.TIMEOUT)
                 now = s.termios_now()
                 self.assertEqual(now[OFLAG] & (termios.OLCUC | termios.OCRNL), 0)
                 # Not the keys' terminal: no raw mode on it.

@@ -10,7 +10,8 @@ output that is blocked when a stop is requested.
 - A stop request (SIGTERM, SIGINT, SIGHUP) while the output is blocked, into
   a pipe nobody reads (blocking or not) or a terminal nobody reads: the
   program gives up what it cannot write and ends with status 1 within a
-  bound far above the 200 ms it waits.
+  bound far above the 200 ms it waits. Until then, blocked, it uses no CPU
+  to speak of.
 
 Against the binary of commit 1dac6b1: under the file-size limit it died of
 SIGXFSZ (leaving the terminal raw), into /dev/full it ended with status 2
@@ -40,6 +41,18 @@ END_WITHIN = 5.0
 
 TOO_LARGE = b"vorna: cannot write the transcript: File too large\n"
 NO_SPACE = b"vorna: cannot write the transcript: No space left on device\n"
+
+
+# CPU a blocked program may use in a second (a spin would take all of it).
+IDLE_CPU = 0.25
+
+
+def cpu_seconds(pid):
+    """User plus system CPU time of a process so far, from /proc."""
+    with open("/proc/%d/stat" % pid, "rb") as f:
+        stat = f.read()
+    fields = stat[stat.rindex(b")") + 2:].split()  # the name may hold blanks
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def talk(turns, farewell=True):
@@ -181,6 +194,10 @@ class BlockedOutput(unittest.TestCase):
             os.close(w)
             try:
                 fs.wait_blocked(r)
+                # Blocked, the program waits rather than retries (a poll, not a spin).
+                cpu = cpu_seconds(p.pid)
+                time.sleep(1.0)
+                self.assertLess(cpu_seconds(p.pid) - cpu, IDLE_CPU)
                 p.send_signal(sig)
                 ended = wait_for_end(p.pid, END_WITHIN)
             finally:

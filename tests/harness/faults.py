@@ -210,11 +210,12 @@ def random_bytes(size, seed=1, exclude=b""):
 
 def start_session(env=UTF8_ENV, args=(), rows=25, cols=80, **options):
     """The binary on a fresh pseudo-terminal (80x25 unless told), its title
-    screen shown (unless keys were typed ahead, or the screen goes elsewhere);
-    options go to ptysession.Session.start."""
+    screen shown (unless the keys come from elsewhere or were typed ahead, or
+    the screen goes elsewhere); options go to ptysession.Session.start."""
     s = ptysession.Session()
     s.start(BINARY, args=args, rows=rows, cols=cols, env=child_env(env), **options)
-    if options.get("stdout") is None and not options.get("typed_ahead"):
+    if all(options.get(o) is None for o in ("stdin", "stdout")) and \
+            not options.get("typed_ahead"):
         s.read_until(b"Hit any key", timeout=TIMEOUT)
     return s
 

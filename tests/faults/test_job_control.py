@@ -11,6 +11,9 @@ name.
   program leaves the shell's screen and settings alone and stops until fg.
   (Before this was mended, on the branch that tested these, it drew its
   whole screen over the shell's.)
+- Started in the background of a process group no shell controls
+  (`(vorna &)`), where the kernel discards its stop, it ends at its first
+  read of the terminal, which fails.
 - Started by setsid, in a session of its own, the program still takes the
   terminal (mended on that branch too: it ran cooked, every line echoed
   twice).
@@ -155,6 +158,19 @@ class JobControl(unittest.TestCase):
                 self.wait_rows(sh, GREETING)
                 sh.keys("C-c")
                 self.assertEqual(self.ended(sh), 1)
+                sh.close()
+
+    def test_orphaned_in_the_background_ends(self):
+        # `(vorna &)`: in the background, in a process group no shell
+        # controls, the kernel discards the stop; the terminal cannot be read
+        # from there, and that ends the program, with the settings untouched.
+        for shell in SHELLS:
+            with self.subTest(shell=shell):
+                sh = self.start(shell)
+                sh.run("(%s &)" % quote(VORNA))
+                sh.wait_for("===>  warning")
+                sh.run("stty -g > after")
+                self.assertEqual(sh.text("after"), sh.text("before"))
                 sh.close()
 
     def test_started_in_a_session_of_its_own(self):

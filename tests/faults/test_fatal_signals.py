@@ -44,14 +44,10 @@ FATAL = [signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.
 CRASH = [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT]
 
 
-def fatal_signals():
-    return FATAL + ([] if fs.sanitized() else CRASH)
-
-
 class FatalSignals(unittest.TestCase):
-    def check_at(self, place):
+    def check_at(self, place, signals=FATAL):
         reach = dict(fs.PLACES)[place]
-        for sig in fatal_signals():
+        for sig in signals:
             with self.subTest(signal=fs.signal_name(sig)), fs.start_session() as s:
                 reach(s)
                 fs.settle(s, 0.1)
@@ -76,6 +72,12 @@ class FatalSignals(unittest.TestCase):
 
     def test_in_a_typed_line(self):
         self.check_at("typed line")
+
+    def test_crash_signals_at_each_wait(self):
+        if fs.sanitized():
+            self.skipTest("the sanitizers own the crash signals in this build")
+        for place, _ in fs.PLACES:
+            self.check_at(place, CRASH)
 
     def test_file_size_signal_is_ignored(self):
         # kill -XFSZ does nothing: a limit must show as a failed write instead.

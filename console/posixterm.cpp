@@ -264,6 +264,7 @@ bool RetakeInForeground() {
     TakeContinued();
     StopWith(SIGTTOU);
     if (!TakeContinued()) return false;  // not stopped: the kernel discarded it
+    if (StopRequested()) return false;   // kill %1: SIGTERM, then SIGCONT to end by
   }
   return true;
 }

@@ -39,7 +39,7 @@ bool RetakeTerminals();
 // (started with &, continued by bg) it gives them back and stops with SIGTTOU,
 // as a full-screen program does, until it is continued in the foreground.
 // Returns whether it took them (false: in the background, and the kernel
-// discarded the stop).
+// discarded the stop, or a stop was requested while it was stopped).
 bool RetakeInForeground();
 
 // --- Signals ---

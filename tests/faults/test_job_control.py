@@ -8,7 +8,8 @@ name.
   commands work; `fg` redraws the screen, a key is echoed once, the
   consultation goes on to its farewell.
 - Continued in the background (bg), or started there (`vorna &`), the
-  program leaves the shell's screen and settings alone and stops until fg.
+  program leaves the shell's screen and settings alone and stops until fg;
+  bash's `kill %1` ends it there.
   (Before this was mended, on the branch that tested these, it drew its
   whole screen over the shell's.)
 - Started in the background of a process group no shell controls
@@ -33,6 +34,7 @@ import os
 import signal
 import subprocess
 import sys
+import time
 import unittest
 
 sys.dont_write_bytecode = True
@@ -159,6 +161,31 @@ class JobControl(unittest.TestCase):
                 sh.keys("C-c")
                 self.assertEqual(self.ended(sh), 1)
                 sh.close()
+
+    def test_kill_ends_a_job_stopped_in_the_background(self):
+        # bash's kill %1 sends SIGTERM, then SIGCONT: the program ends rather
+        # than stopping again. (dash sends no SIGCONT: a stopped job that
+        # handles SIGTERM, as this one does, ends only once continued.)
+        for shell in ["bash"]:
+            for how in ("bg", "&"):
+                with self.subTest(shell=shell, started=how):
+                    sh = self.start(shell)
+                    if how == "&":
+                        sh.run(quote(VORNA) + " &")
+                    else:
+                        self.consult(sh)
+                        sh.keys("C-z")
+                        sh.wait_prompt()
+                        sh.run("bg")
+                    sh.wait_prompt()
+                    pid = sh.pid_of(VORNA)
+                    sh.run("sleep 0.5; kill %1; sleep 0.5; stty -g > after")
+                    self.assertEqual(sh.text("after"), sh.text("before"))
+                    deadline = time.monotonic() + 30
+                    while os.path.exists("/proc/%d" % pid):
+                        self.assertLess(time.monotonic(), deadline, "still there after kill %1")
+                        time.sleep(0.05)
+                    sh.close()
 
     def test_orphaned_in_the_background_ends(self):
         # `(vorna &)`: in the background, in a process group no shell

@@ -87,6 +87,7 @@ class PosixDevice : public Device {
   void Flush();
   void FlushSaved();
   void Suspend(int sig);
+  void Resume();
   int TakeUnixKeys(unsigned char* bytes, int count, bool& ended);
 
   PosixOptions options_;
@@ -182,12 +183,22 @@ void PosixDevice::Suspend(int sig) {
     RenderExit(*screen_, view_, buffer_);
     Add(buffer_, "\r\n");
     Flush();
+    changed_ = false;  // drawn; nothing more until the terminal is ours again
   }
   GiveBackTerminals();
   StopWith(sig);
+  Resume();
+}
+
+// After a stop: the terminal is taken again and the screen redrawn, all of it,
+// but only in the foreground. Resumed in the background (bg), the program
+// neither takes nor draws on a terminal that is the shell's: it stops again
+// until fg continues it.
+void PosixDevice::Resume() {
   TakeContinued();  // this resume is handled here
-  RetakeTerminals();
-  if (!Plain()) ResizeView(view_, view_.rows, view_.cols);  // all of it anew
+  // Left in the background (the kernel discarded the stop): redrawn when continued.
+  if (!RetakeInForeground()) return;
+  if (!Plain()) ResizeView(view_, view_.rows, view_.cols);
   changed_ = true;
 }
 
@@ -228,10 +239,8 @@ ReadResult PosixDevice::Read(unsigned char* bytes, int capacity, long deadline) 
       Suspend(sig);
       return {Input::redraw};
     }
-    if (TakeContinued()) {  // resumed from a stop that was not ours (SIGSTOP)
-      RetakeTerminals();
-      if (!Plain()) ResizeView(view_, view_.rows, view_.cols);
-      changed_ = true;
+    if (TakeContinued()) {  // resumed from a stop that was not ours (SIGSTOP), or by fg
+      Resume();
       return {Input::redraw};
     }
     if (TakeResized() && !Plain()) {

@@ -119,8 +119,13 @@ void GiveBack(Held& h) {
   h.changed = false;
 }
 
+// Whether the terminal fd is the program's to use: it is in the terminal's
+// foreground process group, or the terminal is not its controlling terminal
+// (started by setsid), where no job control applies.
 bool InForeground(int fd) {
-  return fd < 0 || tcgetpgrp(fd) == getpgrp();
+  if (fd < 0) return true;
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
 }
 
 void OnStop(int) {
@@ -238,7 +243,7 @@ void TakeTerminals(int inputTty, int drawTty) {
   const bool same = input.fd >= 0 && drawTty >= 0 && fstat(input.fd, &in) == 0 &&
                     fstat(drawTty, &out) == 0 && in.st_rdev == out.st_rdev;
   if (drawTty >= 0 && !same && tcgetattr(drawTty, &output.found) == 0) output.fd = drawTty;
-  RetakeTerminals();
+  RetakeInForeground();
 }
 
 void GiveBackTerminals() {
@@ -250,6 +255,17 @@ bool RetakeTerminals() {
   if (!InForeground(input.fd) || !InForeground(output.fd)) return false;
   Take(input);
   Take(output);
+  return true;
+}
+
+bool RetakeInForeground() {
+  while (!RetakeTerminals()) {
+    GiveBackTerminals();  // after a SIGSTOP, which no handler sees
+    TakeContinued();
+    StopWith(SIGTTOU);
+    if (!TakeContinued()) return false;  // not stopped: the kernel discarded it
+    if (StopRequested()) return false;   // kill %1: SIGTERM, then SIGCONT to end by
+  }
   return true;
 }
 

@@ -21,8 +21,9 @@ namespace console {
 // --- Taking and giving back ---
 
 // Remembers the terminals' settings (inputTty: the terminal keys come from,
-// or -1; drawTty: the terminal the screen is drawn on, or -1) and takes them.
-// Call once, after InstallSignalHandlers.
+// or -1; drawTty: the terminal the screen is drawn on, or -1) and takes them,
+// in the foreground (see RetakeInForeground). Call once, after
+// InstallSignalHandlers.
 void TakeTerminals(int inputTty, int drawTty);
 
 // Gives the terminals back as they were found (the settings only; the screen's
@@ -33,6 +34,13 @@ void GiveBackTerminals();
 // Takes them again after a stop, when the program is in the foreground (a
 // terminal belongs to the foreground job); returns whether it did.
 bool RetakeTerminals();
+
+// Takes them again, in the foreground: while the program is in the background
+// (started with &, continued by bg) it gives them back and stops with SIGTTOU,
+// as a full-screen program does, until it is continued in the foreground.
+// Returns whether it took them (false: in the background, and the kernel
+// discarded the stop, or a stop was requested while it was stopped).
+bool RetakeInForeground();
 
 // --- Signals ---
 

@@ -11,9 +11,10 @@
 //   - the decoder's state stays within its bounds (CSI parameter below 1000,
 //     at most three UTF-8 continuation bytes awaited, a string below
 //     stringLimit bytes);
-//   - CR comes out as Enter, and Ctrl-C as itself, unless the decoder is
-//     still inside a sequence that owns it (Ctrl-C in a string, either in a
-//     telnet negotiation);
+//   - CR always comes out as Enter, and Ctrl-C as itself unless the decoder
+//     is still inside a string (OSC, DCS ...) that owns it, except as the
+//     option of a telnet command (IAC WILL 3 is Suppress Go Ahead) or inside
+//     a telnet subnegotiation (a window size may hold 13);
 //   - after DecodeTimeout nothing is pending, and the next plain letter comes
 //     out as itself;
 //   - no more keys ever come out than bytes went in, timeouts included.
@@ -72,6 +73,35 @@ bool Contains(const int* keys, int n, int key) {
   return false;
 }
 
+// Where a telnet negotiation stands, from the bytes: one begins with an IAC
+// (0xFF) that the decoder takes as a key would be taken (at rest, or after a
+// sequence it ends), which leaves it waiting with no string bytes held; it
+// owns the option after WILL, WONT, DO or DONT, and everything from SB up to
+// IAC SE.
+enum class Telnet { none, command, option, sub, subIac };
+
+Telnet TelnetAfter(Telnet t, unsigned char b, const KeyDecoder& after) {
+  switch (t) {
+    case Telnet::none:
+      return b == 0xFF && console::DecodePending(after) && after.held == 0 ? Telnet::command
+                                                                           : Telnet::none;
+    case Telnet::command:
+      if (b >= 0xFB && b <= 0xFE) return Telnet::option;
+      return b == 0xFA ? Telnet::sub : Telnet::none;
+    case Telnet::option:
+      return Telnet::none;
+    case Telnet::sub:
+      return b == 0xFF ? Telnet::subIac : Telnet::sub;
+    case Telnet::subIac:
+      return b == 0xF0 ? Telnet::none : Telnet::sub;
+  }
+  return Telnet::none;
+}
+
+bool OwnedByTelnet(Telnet t) {
+  return t == Telnet::option || t == Telnet::sub || t == Telnet::subIac;
+}
+
 int Timeout(KeyDecoder& d) {
   int out[maxDecoded];
   const int n = console::DecodeTimeout(d, out);
@@ -93,24 +123,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyDecoder d;
   std::size_t keysOut = 0;
   std::size_t sinceTimeout = 0;
+  Telnet telnet = Telnet::none;
   for (std::size_t i = 0; i < count; ++i) {
     int out[maxDecoded];
     const unsigned char b = bytes[i];
+    const Telnet before = telnet;
     const int n = console::DecodeByte(d, b, out);
+    telnet = TelnetAfter(telnet, b, d);
+    // A negotiation the decoder is no longer in (a subnegotiation given up at
+    // its bound) is over.
+    if (!console::DecodePending(d)) telnet = Telnet::none;
     CheckKeys(out, n);
     CheckState(d);
     keysOut += static_cast<std::size_t>(n);
     ++sinceTimeout;
     if (keysOut > i + 1) Fail("more keys than bytes");
-    // Inside a telnet negotiation a byte is the negotiation's own (an option,
-    // a window size of 13).
-    const bool telnetOption = i >= 2 && bytes[i - 2] == 0xFF && bytes[i - 1] >= 0xFB;
-    if (b == 0x03 && !Contains(out, n, 0x03) && !console::DecodePending(d) && !telnetOption)
+    if (b == 0x03 && !Contains(out, n, 0x03) && !console::DecodePending(d) &&
+        !OwnedByTelnet(before))
       Fail("Ctrl-C was swallowed");
-    if (b == '\r' && !Contains(out, n, 0x0D) && !console::DecodePending(d) && !telnetOption)
+    if (b == '\r' && !Contains(out, n, 0x0D) && !OwnedByTelnet(before))
       Fail("a line end was swallowed");
     if (period != 0 && sinceTimeout >= period) {
       keysOut += static_cast<std::size_t>(Timeout(d));
+      telnet = Telnet::none;
       if (keysOut > i + 1) Fail("more keys than bytes");
       sinceTimeout = 0;
       // The decoder is back at rest: a plain letter is that letter.

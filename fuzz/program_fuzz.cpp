@@ -380,7 +380,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   commandLine = commandLine.c_str();  // a NUL ends it, as in argv
 
   // The terminal's bytes as keys, the decoder's unfinished sequence resolved
-  // at the end as the end of input does (not a stop request).
+  // at the end as the end of input does; a stop signal ends the program at
+  // once, and a lone Escape still waiting for the rest of a sequence is lost
+  // with it.
   const std::string bytes(reinterpret_cast<const char*>(data) + at, size - at);
   std::vector<int> keys;
   console::KeyDecoder decoder;
@@ -389,7 +391,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int n = console::DecodeByte(decoder, data[at], out);
     keys.insert(keys.end(), out, out + n);
   }
-  // A stop request ends the program before a pending sequence is resolved.
   if (!stopAtEnd) {
     const int n = console::DecodeTimeout(decoder, out);
     keys.insert(keys.end(), out, out + n);

@@ -1,7 +1,14 @@
 """Escape-sequence injection: control sequences typed at the terminal, piped
 into plain mode or given on the command line never reach the output. On a
 terminal only the renderer's own sequences appear; in plain mode no control
-byte at all."""
+byte at all.
+
+A string sequence left unterminated (ESC P, ESC ], ESC _, ESC X, ESC ^)
+ends at the line's end, which is Enter, or after 4096 bytes, and what
+follows it is typed: UnterminatedStrings. Against the binary of commit
+1dac6b1 each of those cases failed: the string swallowed the rest of the
+input, and the consultation ended with the warning.
+"""
 
 import os
 import sys
@@ -94,6 +101,50 @@ class PipedIntoPlainMode(unittest.TestCase):
                         self.assertIn(word, r.out)
                     for payload in PAYLOADS:
                         self.assertNotIn(payload, r.out)
+
+
+# The string introducers, and a line that must still be answered after a
+# string left open.
+INTRODUCERS = [b"\x1bP", b"\x1b]", b"\x1b_", b"\x1bX", b"\x1b^"]
+AFTER = b"I feel sad\n"
+
+
+class UnterminatedStrings(unittest.TestCase):
+    def test_a_string_ends_at_the_line_end(self):
+        # The same transcript as the line typed without the string.
+        plain = fs.run_plain(fs.opening() + b"I said \n" + AFTER + b"bye\n")
+        self.assertEqual(plain.status, 2)
+        for introducer in INTRODUCERS:
+            with self.subTest(introducer=introducer):
+                r = fs.run_plain(fs.opening() + b"I said " + introducer + b"oops;2;\n" + AFTER +
+                                 b"bye\n")
+                self.assertEqual(r.status, 2)
+                self.assertEqual(r.out, plain.out)
+
+    def test_a_string_ends_after_its_bound(self):
+        # No line end for 5000 bytes: the string ends after 4096, the rest
+        # is typed (80 characters kept, the rest rung away), and the next
+        # line is answered.
+        for introducer in INTRODUCERS:
+            with self.subTest(introducer=introducer):
+                r = fs.run_plain(fs.opening() + introducer + b"a" * 5000 + b"\n" + AFTER +
+                                 b"bye\n")
+                self.assertEqual(r.status, 2)
+                self.assertIn(b"\n" + b"a" * 80 + b"\n", r.out)
+                self.assertIn(b"\nI feel sad\n", r.out)
+                self.assertIn(b"I'll forward the bill.", r.out)
+
+    def test_typed_at_the_terminal(self):
+        for introducer in INTRODUCERS:
+            with self.subTest(introducer=introducer), fs.start_session() as s:
+                fs.to_conversation(s)
+                s.send(introducer + b"oops\r")
+                mark = len(s.output)
+                s.send(b"I feel sad\r")
+                s.read_until(b"I feel sad", timeout=fs.TIMEOUT, start=mark)
+                s.send(b"bye\r")
+                self.assertEqual(s.wait(fs.TIMEOUT), 2)
+                self.assertNotIn(b"oops", s.output)
 
 
 if __name__ == "__main__":

@@ -6,13 +6,16 @@ Every test file takes the binary as its first argument:
     python3 test_signals.py /path/to/vorna [unittest options]
 """
 
+import array
 import ctypes
 import fcntl
 import os
 import random
+import resource
 import signal
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -84,11 +87,17 @@ def _become_subreaper():
 _LAUNCH = '{ exec 3>&-; read go <&5; exec "$@" <&4 4<&- 5<&-; } & echo $! >&3'
 
 
-def run_plain(stdin_data=b"", args=(), env=None, timeout=TIMEOUT):
+def run_plain(stdin_data=b"", args=(), env=None, timeout=TIMEOUT, stdout=None,
+              file_size_limit=None):
     """Runs the binary with stdin_data as its standard input (from a file)
     and its output and errors collected in files; returns a Run with the
     child's own peak memory and CPU time. A child still running at the
     timeout is killed and the test fails.
+
+    stdout: a descriptor to write the output to instead (Run.out is then
+    empty). file_size_limit: the child's RLIMIT_FSIZE in bytes, as `ulimit
+    -f` sets it; the child starts with SIGXFSZ at its default, as from a
+    shell (Python itself ignores it).
     """
     _become_subreaper()
     with tempfile.TemporaryFile() as fin, tempfile.TemporaryFile() as fout, \
@@ -99,20 +108,24 @@ def run_plain(stdin_data=b"", args=(), env=None, timeout=TIMEOUT):
         pid_r, pid_w = os.pipe()
         go_r, go_w = os.pipe()
         # Sources above the targets, so that no dup2 overwrites a later one.
+        out_fd = fout.fileno() if stdout is None else stdout
         high = [fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10)
-                for fd in (fout.fileno(), ferr.fileno(), pid_w, fin.fileno(), go_r)]
+                for fd in (out_fd, ferr.fileno(), pid_w, fin.fileno(), go_r)]
         actions = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0)]
         actions += [(os.POSIX_SPAWN_DUP2, fd, target) for target, fd in enumerate(high, 1)]
         try:
             shell = os.posix_spawn("/bin/sh", ["sh", "-c", _LAUNCH, "sh", BINARY] + list(args),
                                    child_env(env or C_ENV), file_actions=actions,
-                                   setsigdef=(signal.SIGPIPE, signal.SIGINT))
+                                   setsigdef=(signal.SIGPIPE, signal.SIGINT,
+                                              signal.SIGXFSZ))
         finally:
             for fd in high + [pid_w, go_r]:
                 os.close(fd)
         with os.fdopen(pid_r, "rb") as f:
             pid = int(f.readline())
         os.waitpid(shell, 0)  # the subshell is ours from here on
+        if file_size_limit is not None:
+            resource.prlimit(pid, resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         os.write(go_w, b"go\n")
         os.close(go_w)
         status, usage = wait_child(pid, timeout)
@@ -137,6 +150,25 @@ def wait_child(pid, timeout):
             os.wait4(pid, 0)
             raise AssertionError("the program did not end within %.0f s" % timeout)
         time.sleep(0.01)
+
+
+def wait_blocked(fd, timeout=TIMEOUT, still=0.5):
+    """Waits until what can be read from fd (a pipe's or a pty master's
+    reading end that nobody reads) stops growing for `still` seconds: its
+    writer is then blocked. Returns the bytes waiting."""
+    deadline = time.monotonic() + timeout
+    last, since = -1, time.monotonic()
+    while True:
+        waiting = array.array("i", [0])
+        fcntl.ioctl(fd, termios.FIONREAD, waiting)
+        now = time.monotonic()
+        if waiting[0] != last:
+            last, since = waiting[0], now
+        elif last > 0 and now - since >= still:
+            return last
+        if now > deadline:
+            raise AssertionError("the writer never blocked (%d bytes waiting)" % last)
+        time.sleep(0.02)
 
 
 def process_state(pid):
@@ -176,11 +208,15 @@ def random_bytes(size, seed=1, exclude=b""):
 
 # --- Terminal sessions -------------------------------------------------------
 
-def start_session(env=UTF8_ENV, args=()):
-    """The binary on a fresh 80x25 pseudo-terminal, its title screen shown."""
+def start_session(env=UTF8_ENV, args=(), rows=25, cols=80, **options):
+    """The binary on a fresh pseudo-terminal (80x25 unless told), its title
+    screen shown (unless the keys come from elsewhere or were typed ahead, or
+    the screen goes elsewhere); options go to ptysession.Session.start."""
     s = ptysession.Session()
-    s.start(BINARY, args=args, rows=25, cols=80, env=child_env(env))
-    s.read_until(b"Hit any key", timeout=TIMEOUT)
+    s.start(BINARY, args=args, rows=rows, cols=cols, env=child_env(env), **options)
+    if all(options.get(o) is None for o in ("stdin", "stdout")) and \
+            not options.get("typed_ahead"):
+        s.read_until(b"Hit any key", timeout=TIMEOUT)
     return s
 
 
@@ -198,3 +234,51 @@ def to_conversation(s, name=b"Ann"):
 def settle(s, quiet=0.3):
     """Waits until the program has drawn what it was sent."""
     s.read_quiet(quiet=quiet, timeout=TIMEOUT)
+
+
+def in_typed_line(s):
+    """To the conversation, with "i fe" typed and echoed but no Enter."""
+    to_conversation(s)
+    mark = len(s.output)
+    s.send(b"i fe")
+    s.read_until(b"i fe", timeout=TIMEOUT, start=mark)
+
+
+# The program's waits, each reached from a session's title screen.
+PLACES = [("title screen", lambda s: None), ("name prompt", to_name_prompt),
+          ("typed line", in_typed_line)]
+
+
+def sanitized():
+    """Whether the binary was built with sanitizers, which keep the crash
+    signals (SIGSEGV, SIGABRT, ...) for their own reports. CTest says so in
+    VORNA_SANITIZE; run by hand, the binary's symbols tell."""
+    given = os.environ.get("VORNA_SANITIZE")
+    if given is not None:
+        return given != ""
+    with open(BINARY, "rb") as f:
+        image = f.read()
+    return b"__asan_init" in image or b"__ubsan_handle" in image
+
+
+def signal_name(sig):
+    for name in ("SIGRTMIN", "SIGRTMAX"):
+        base = getattr(signal, name)
+        if sig == base:
+            return name
+    if signal.SIGRTMIN < sig < signal.SIGRTMAX:
+        return "SIGRTMIN+%d" % (sig - signal.SIGRTMIN)
+    return signal.Signals(sig).name
+
+
+def wait_file(path, pattern, timeout=TIMEOUT, start=0):
+    """Polls until the file at path holds pattern after start; returns its bytes."""
+    deadline = time.monotonic() + timeout
+    while True:
+        with open(path, "rb") as f:
+            data = f.read()
+        if data.find(pattern, start) >= 0:
+            return data
+        if time.monotonic() > deadline:
+            raise AssertionError("%s never held %r: %r" % (path, pattern, data[-500:]))
+        time.sleep(0.02)

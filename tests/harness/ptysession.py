@@ -22,6 +22,7 @@ import errno
 import fcntl
 import os
 import re
+import resource
 import select
 import signal
 import struct
@@ -39,11 +40,59 @@ def _set_size(fd, rows, cols):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
 
 
+# Every signal Python itself ignores or handles, put back to its default in
+# the child: a terminal window's program starts with none ignored.
+_DEFAULTED = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGPIPE,
+              signal.SIGQUIT, signal.SIGXFSZ)
+
+
+def _shell_stand_in(binary, argv, env, ignore, report_w):
+    """Runs in the forked session leader: starts the program in a process
+    group of its own, gives it the terminal, reports its pid and then its
+    status on report_w ("exit N" or "signal N"), and ends. Never returns."""
+    go_r, go_w = os.pipe()
+    program = os.fork()
+    if program == 0:
+        try:
+            os.close(go_w)
+            os.close(report_w)
+            os.setpgid(0, 0)
+            os.read(go_r, 1)  # in the foreground before it starts
+            os.close(go_r)
+            for sig in ignore:
+                signal.signal(sig, signal.SIG_IGN)
+            os.execve(binary, argv, env)
+        except BaseException:
+            pass
+        os._exit(127)
+    os.close(go_r)
+    # As a shell: the terminal's hang-up and its job-control signals are not
+    # for the stand-in.
+    for sig in (signal.SIGHUP, signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP):
+        signal.signal(sig, signal.SIG_IGN)
+    try:
+        os.setpgid(program, program)
+    except OSError:
+        pass  # the program did it first
+    os.tcsetpgrp(2, program)  # 2 is always the terminal
+    os.write(report_w, b"%d\n" % program)
+    os.write(go_w, b"g")
+    os.close(go_w)
+    _, raw = os.waitpid(program, 0)
+    if os.WIFSIGNALED(raw):
+        os.write(report_w, b"signal %d\n" % os.WTERMSIG(raw))
+    else:
+        os.write(report_w, b"exit %d\n" % os.WEXITSTATUS(raw))
+    os._exit(0)
+
+
 class Session:
     """One child process on its own pseudo-terminal."""
 
     def __init__(self):
         self.pid = None
+        self.child = None  # our child: the program, or the shell stand-in
+        self.report = None  # job control: where the stand-in says the status
         self.master = None
         self.slave = None
         self.output = b""
@@ -52,12 +101,27 @@ class Session:
 
     # -- lifetime -----------------------------------------------------------
 
-    def start(self, binary, args=(), rows=25, cols=80, env=None):
+    def start(self, binary, args=(), rows=25, cols=80, env=None, ignore=(),
+              stdin=None, stdout=None, setup=None, job_control=False, typed_ahead=b""):
         """Spawns binary with args on a new pty of rows x cols.
 
         env replaces the environment when given; TERM defaults to xterm.
         The child is a session leader with the pty as controlling terminal
-        and as its standard input, output and error.
+        and as its standard input, output and error, every signal at its
+        default (those in ignore ignored, as nohup or a shell's background
+        job would leave them) and no core files.
+
+        stdin, stdout: a descriptor of this process to give the child
+        instead of the pty (a file, a pipe). setup(slave) may change the
+        terminal's settings before the child starts; initial_termios is
+        taken after it. typed_ahead: keys typed on the terminal before the
+        program starts (the terminal still has the settings it was found with).
+
+        job_control: the pty's session leader is a small stand-in for a
+        shell that starts the program in a process group of its own, in the
+        foreground, and waits for it; the program's stops then take effect
+        (a session leader's own group is orphaned, and the kernel discards
+        its stops). pid is the program's, and wait() gives its status.
         """
         if env is None:
             env = dict(os.environ)
@@ -65,26 +129,50 @@ class Session:
         env.setdefault("TERM", "xterm")
         master, slave = os.openpty()
         _set_size(slave, rows, cols)
+        if setup is not None:
+            setup(slave)
         self.initial_termios = termios.tcgetattr(slave)
+        if typed_ahead:
+            os.write(master, typed_ahead)
         argv = [binary] + list(args)
-        pid = os.fork()
-        if pid == 0:  # child: no Python-level cleanup may run here
+        report_r, report_w = os.pipe()  # the program's pid, then its status
+        child = os.fork()
+        if child == 0:  # no Python-level cleanup may run here
             try:
                 os.close(master)
+                os.close(report_r)
                 os.setsid()
                 fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-                for fd in (0, 1, 2):
-                    os.dup2(slave, fd)
+                for fd, given in ((0, stdin), (1, stdout), (2, None)):
+                    os.dup2(slave if given is None else given, fd)
                 if slave > 2:
                     os.close(slave)
-                for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP,
-                            signal.SIGPIPE, signal.SIGQUIT):
+                for sig in _DEFAULTED:
                     signal.signal(sig, signal.SIG_DFL)
+                resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+                if job_control:
+                    _shell_stand_in(binary, argv, env, ignore, report_w)
+                os.write(report_w, b"%d\n" % os.getpid())
+                os.close(report_w)
+                for sig in ignore:
+                    signal.signal(sig, signal.SIG_IGN)
                 os.execve(binary, argv, env)
             except BaseException:
                 pass
             os._exit(127)
-        self.pid = pid
+        os.close(report_w)
+        self.child = child
+        self.report = report_r
+        line = b""
+        while not line.endswith(b"\n"):
+            chunk = os.read(report_r, 64)
+            if not chunk:
+                break
+            line += chunk
+        self.pid = int(line) if line.strip() else child
+        if not job_control:
+            os.close(report_r)
+            self.report = None
         self.master = master
         self.slave = slave
         os.set_blocking(master, False)
@@ -93,15 +181,16 @@ class Session:
     def close(self):
         """Kills the child if it still runs, reaps it, closes both pty ends."""
         if self.pid is not None and self.status is None:
-            try:
-                os.kill(self.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+            for pid in {self.pid, self.child}:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except (ProcessLookupError, TypeError):
+                    pass
             try:
                 self.wait(10)
             except Timeout:
                 pass
-        for name in ("master", "slave"):
+        for name in ("master", "slave", "report"):
             fd = getattr(self, name)
             if fd is not None:
                 try:
@@ -231,12 +320,9 @@ class Session:
             return self.status
         deadline = time.monotonic() + timeout
         while True:
-            pid, raw = os.waitpid(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                if os.WIFSIGNALED(raw):
-                    self.status = -os.WTERMSIG(raw)
-                else:
-                    self.status = os.WEXITSTATUS(raw)
+            pid, raw = os.waitpid(self.child, os.WNOHANG)
+            if pid == self.child:
+                self.status = self._decode_status(raw)
                 # The slave stays open here, so drain rather than wait for EIO.
                 while self._pump(0.02) and self._readable():
                     pass
@@ -246,6 +332,24 @@ class Session:
                 raise Timeout("wait: the child still runs; output: %r"
                               % self.output[-2000:])
             self._pump(min(left, 0.05))
+
+    def _decode_status(self, raw):
+        if self.report is not None:  # the shell stand-in's report
+            words = b""
+            while True:
+                chunk = os.read(self.report, 64)
+                if not chunk:
+                    break
+                words += chunk
+            words = words.split()
+            if len(words) == 2 and words[0] == b"signal":
+                return -int(words[1])
+            if len(words) == 2 and words[0] == b"exit":
+                return int(words[1])
+            raise Timeout("the shell stand-in ended without the program's status")
+        if os.WIFSIGNALED(raw):
+            return -os.WTERMSIG(raw)
+        return os.WEXITSTATUS(raw)
 
     def _readable(self):
         if self.master is None:

@@ -223,6 +223,86 @@ class Program(Tmux):
             time.sleep(0.02)
 
 
+class Shell(Tmux):
+    """An interactive shell (bash or dash, with job control) in the pane, as
+    a user has it: commands are typed, files they write are read back from
+    the session's folder (the shell's working directory).
+
+        with Shell("dash") as sh:
+            sh.run("stty -g > before")
+            sh.text("before")
+    """
+
+    PROMPT = "shell$"
+
+    def __init__(self, shell, cols=80, rows=25, env=None):
+        if shutil.which(shell) is None:
+            raise RuntimeError("these tests need %s" % shell)
+        argv = {"bash": ["bash", "--norc", "--noprofile", "-i"],
+                "dash": ["dash", "-i"]}.get(shell, [shell, "-i"])
+        base = {"HOME": tempfile.gettempdir(), "ENV": "/dev/null", "HISTFILE": "/dev/null"}
+        base.update(env or {})
+        # No core files from the signals the tests send. (dash passes on no
+        # PS1 it was given, so it is set here.)
+        command = "ulimit -c 0; PS1=%s; PS2='> '; export PS1 PS2; exec %s" % (
+            quote(self.PROMPT + " "), quote(*argv))
+        super().__init__(quote("sh", "-c", command), cols=cols, rows=rows, env=base)
+        self.wait_prompt()
+
+    def at_prompt(self, lines):
+        """Whether the last row with anything on it is the shell's prompt."""
+        filled = [line for line in lines if line.strip()]
+        return bool(filled) and filled[-1] == self.PROMPT
+
+    def wait_prompt(self, timeout=TIMEOUT):
+        return self.wait_for(self.at_prompt, timeout=timeout, what="the shell's prompt")
+
+    def run(self, command):
+        """Types command and Enter (it may run for as long as it likes)."""
+        self.type(command)
+        self.keys("Enter")
+
+    def text(self, name, timeout=TIMEOUT):
+        """The text of a file the shell wrote (complete: ending in a line
+        break), waiting for it; without the last line break."""
+        path = os.path.join(self.dir, name)
+        deadline = time.monotonic() + timeout
+        while True:
+            if os.path.exists(path):
+                with open(path) as f:
+                    text = f.read()
+                if text.endswith("\n"):
+                    return text[:-1]
+            if time.monotonic() > deadline:
+                raise AssertionError("the shell never wrote %s; the screen shows:\n%s"
+                                     % (name, self.screen()))
+            time.sleep(0.05)
+
+    def pid_of(self, binary, timeout=TIMEOUT):
+        """The process id of binary started from the shell."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for pid in Descendants(self.pane_pid()):
+                try:
+                    with open("/proc/%d/cmdline" % pid, "rb") as f:
+                        argv0 = f.read().split(b"\0")[0]
+                except OSError:
+                    continue
+                if argv0 == os.fsencode(binary):
+                    return pid
+            if time.monotonic() > deadline:
+                raise AssertionError("%s was not started" % binary)
+            time.sleep(0.02)
+
+    def scroll_region(self):
+        """The pane's scroll region: (first row, last row), counted from 0."""
+        upper, lower = self.info("#{scroll_region_upper} #{scroll_region_lower}").split()
+        return int(upper), int(lower)
+
+    def cursor_shown(self):
+        return self.info("#{cursor_flag}") == "1"
+
+
 def Descendants(pid):
     """The processes below pid, nearest first."""
     found, todo = [], [pid]

@@ -1,0 +1,155 @@
+"""What the program does to a terminal's settings, and that it undoes it.
+
+- Output flags that change what the renderer's bytes mean (OLCUC, OCRNL,
+  ONOCR, ONLRET, OFILL, the delay flags), each set on the terminal before
+  the program starts: while it runs they are off, OPOST and ONLCR stay on,
+  and at the end the terminal is as found. The same on an output terminal
+  that is not the input's (keys from a pipe), whose input settings are left
+  alone.
+- Keys typed before the program has taken the terminal still count.
+- Keys from a terminal and the transcript into a pipe (`vorna | tee log`):
+  the terminal is raw while the program runs and as found at the end.
+
+Against the binary of commit 1dac6b1 every flag case failed (the flags were
+left on: with OLCUC the title came out in capitals); the keys typed ahead
+and the pipe case passed there, and guard the start and the restore.
+"""
+
+import os
+import select
+import signal
+import sys
+import termios
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import faults as fs  # noqa: E402
+
+OFLAG = 1  # index of c_oflag in a termios.tcgetattr list
+IFLAG, LFLAG = 0, 3
+
+# Each flag with a value to set it to (the delay flags are fields).
+FLAGS = [("OLCUC", termios.OLCUC, termios.OLCUC), ("OCRNL", termios.OCRNL, termios.OCRNL),
+         ("ONOCR", termios.ONOCR, termios.ONOCR), ("ONLRET", termios.ONLRET, termios.ONLRET),
+         ("OFILL", termios.OFILL, termios.OFILL), ("NLDLY", termios.NLDLY, termios.NL1),
+         ("CRDLY", termios.CRDLY, termios.CR3), ("TABDLY", termios.TABDLY, termios.TAB3),
+         ("BSDLY", termios.BSDLY, termios.BS1), ("VTDLY", termios.VTDLY, termios.VT1),
+         ("FFDLY", termios.FFDLY, termios.FF1)]
+
+
+def setting(mask, value):
+    def setup(fd):
+        t = termios.tcgetattr(fd)
+        t[OFLAG] = (t[OFLAG] & ~mask) | value | termios.OPOST | termios.ONLCR
+        termios.tcsetattr(fd, termios.TCSANOW, t)
+    return setup
+
+
+class OutputFlags(unittest.TestCase):
+    def test_flags_off_while_running_and_back_at_the_end(self):
+        for name, mask, value in FLAGS:
+            with self.subTest(flag=name), fs.start_session(setup=setting(mask, value)) as s:
+                self.assertEqual(s.initial_termios[OFLAG] & mask, value)
+                fs.to_name_prompt(s)
+                oflag = s.termios_now()[OFLAG]
+                self.assertEqual(oflag & mask, 0)
+                self.assertEqual(oflag & (termios.OPOST | termios.ONLCR),
+                                 termios.OPOST | termios.ONLCR)
+                s.send(b"\x03")
+                self.assertEqual(s.wait(fs.TIMEOUT), 1)
+                self.assertEqual(s.termios_now(), s.initial_termios)
+
+    def test_capitals_flag_leaves_the_screen_alone(self):
+        # What the terminal receives is what the renderer wrote.
+        with fs.start_session(setup=setting(termios.OLCUC, termios.OLCUC)) as s:
+            fs.to_conversation(s)
+            self.assertNotIn(b"HIT ANY KEY", s.output)
+            s.send(b"\x03")
+            self.assertEqual(s.wait(fs.TIMEOUT), 1)
+            # The report comes after the terminal is given back, as it was found.
+            self.assertIn(b"\r\n===>  WARNING", s.output)
+
+    def test_output_terminal_that_is_not_the_input(self):
+        r, w = os.pipe()
+        try:
+            setup = setting(termios.OLCUC | termios.OCRNL, termios.OLCUC | termios.OCRNL)
+            with fs.start_session(stdin=r, setup=setup) as s:
+                os.close(r)
+                r = None
+                s.read_until(b"Hit any key", timeout=fs.TIMEOUT)
+                now = s.termios_now()
+                self.assertEqual(now[OFLAG] & (termios.OLCUC | termios.OCRNL), 0)
+                # Not the keys' terminal: no raw mode on it.
+                self.assertEqual(now[IFLAG], s.initial_termios[IFLAG])
+                self.assertEqual(now[LFLAG], s.initial_termios[LFLAG])
+                os.close(w)  # the end of input
+                w = None
+                self.assertEqual(s.wait(fs.TIMEOUT), 1)
+                self.assertEqual(s.termios_now(), s.initial_termios)
+        finally:
+            for fd in (r, w):
+                if fd is not None:
+                    os.close(fd)
+
+
+class TypedAhead(unittest.TestCase):
+    def test_keys_typed_before_the_start_count(self):
+        # Typed while the program starts, before it takes the terminal: the
+        # title takes the first key, the name prompt the rest.
+        with fs.start_session(typed_ahead=b"xAnn\r") as s:
+            s.read_until(b"Now then Ann, would you care", timeout=fs.TIMEOUT)
+            s.send(b"\x03")
+            self.assertEqual(s.wait(fs.TIMEOUT), 1)
+            self.assertEqual(s.termios_now(), s.initial_termios)
+
+
+def read_pipe_until(fd, got, pattern, timeout=fs.TIMEOUT):
+    """Reads the pipe fd into got (a bytearray) until pattern is in it."""
+    deadline = time.monotonic() + timeout
+    while pattern not in got:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise AssertionError("%r never came: %r" % (pattern, bytes(got[-300:])))
+        ready, _, _ = select.select([fd], [], [], min(left, 0.1))
+        if ready:
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                raise AssertionError("%r never came: %r" % (pattern, bytes(got[-300:])))
+            got += chunk
+
+
+class TranscriptIntoAPipe(unittest.TestCase):
+    def test_keys_from_a_terminal_into_tee(self):
+        for ending, status in ((b"bye\r", 2), (b"\x03", 1), (signal.SIGTERM, 1)):
+            with self.subTest(ending=ending):
+                r, w = os.pipe()
+                got = bytearray()
+                try:
+                    with fs.start_session(stdout=w) as s:
+                        os.close(w)
+                        w = None
+                        # Finished lines only, which every version writes at once.
+                        read_pipe_until(r, got, b"In cash.\n")
+                        self.assertNotEqual(s.termios_now(), s.initial_termios, "not raw")
+                        s.send(b"x")
+                        read_pipe_until(r, got, b"comfortable.\n")
+                        s.send(b"Ann\r")
+                        read_pipe_until(r, got, b"interesting case.\n")
+                        if isinstance(ending, bytes):
+                            s.send(ending)
+                        else:
+                            s.kill(ending)
+                        read_pipe_until(r, got, b"===>  ")
+                        self.assertEqual(s.wait(fs.TIMEOUT), status)
+                        self.assertEqual(s.termios_now(), s.initial_termios)
+                        self.assertEqual(s.output, b"", "nothing on the terminal")
+                finally:
+                    for fd in (r, w):
+                        if fd is not None:
+                            os.close(fd)
+                self.assertIsNone(fs.plain_output_problem(bytes(got), utf8=True))
+
+
+if __name__ == "__main__":
+    fs.main()

@@ -119,8 +119,9 @@ void PosixDevice::Write(Sink& sink, const unsigned char* bytes, std::size_t size
       };
       if (now >= giveUpAt_ || poll(&p, 1, static_cast<int>(giveUpAt_ - now)) <= 0) return;
     }
-    const std::size_t chunk = StopRequested() ? 256 : size - done;
-    const ssize_t n = write(sink.fd, bytes + done, chunk < size - done ? chunk : size - done);
+    const std::size_t left = size - done;
+    const std::size_t chunk = StopRequested() && left > 256 ? 256 : left;
+    const ssize_t n = write(sink.fd, bytes + done, chunk);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {

@@ -39,16 +39,14 @@ import unittest
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.screens import PROMPT, WELCOME, Greeting, Intro  # noqa: E402,F401
 from harness.tmuxsession import Shell, quote  # noqa: E402
 
 VORNA = None
 SHELLS = ["bash", "dash"]
 
-WELCOME = "Welcome. My name is Dr Vorna. Please make yourself comfortable."
-PROMPT = "Now then, what is your first name?"
-RECORD = "Now let me see, ah yes here's your record. Hmm, an interesting case."
-INTRO = "Now then Ann, would you care to discuss what is bothering you?"
-GREETING = [WELCOME, "", PROMPT + "  Ann", "", RECORD, "", "", INTRO]
+INTRO = Intro("Ann")
+GREETING = Greeting("Ann")
 
 
 class JobControl(unittest.TestCase):
@@ -72,6 +70,13 @@ class JobControl(unittest.TestCase):
     def wait_rows(self, sh, want, top=0):
         return sh.wait_for(lambda lines: lines[top:top + len(want)] == want,
                            what="these rows:\n" + "\n".join(want))
+
+    def say_goodbye(self, sh):
+        """Ends the consultation with the farewell: status 2."""
+        sh.type("bye")
+        sh.keys("Enter")
+        sh.wait_for("I'll forward the bill")
+        self.assertEqual(self.ended(sh), 2)
 
     def ended(self, sh):
         """The program's exit status as the shell saw it; the settings after
@@ -103,10 +108,7 @@ class JobControl(unittest.TestCase):
                 sh.keys("Enter")
                 sh.wait_for(lambda lines: lines[10] != "", what="a reply")
                 self.assertEqual(sh.lines()[8], "7")
-                sh.type("bye")
-                sh.keys("Enter")
-                sh.wait_for("I'll forward the bill")
-                self.assertEqual(self.ended(sh), 2)
+                self.say_goodbye(sh)
                 sh.close()
 
     def test_bg_stops_again_until_fg(self):
@@ -130,10 +132,7 @@ class JobControl(unittest.TestCase):
                     self.assertNotIn(WELCOME, sh.screen())
                 sh.run("fg")
                 self.wait_rows(sh, GREETING + [""] * 17)
-                sh.type("bye")
-                sh.keys("Enter")
-                sh.wait_for("I'll forward the bill")
-                self.assertEqual(self.ended(sh), 2)
+                self.say_goodbye(sh)
                 sh.close()
 
     def test_started_in_the_background_waits_for_fg(self):

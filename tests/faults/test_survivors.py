@@ -24,9 +24,9 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
+from harness.screens import PROMPT  # noqa: E402
 from harness.tmuxsession import Program  # noqa: E402
 
-PROMPT = "Now then, what is your first name?"
 
 
 class NamePrompt(unittest.TestCase):

@@ -100,6 +100,21 @@ class Tmux:
         self.close()
         return False
 
+    def written(self, name, what, timeout=TIMEOUT):
+        """The text of the file name in the pane's folder once it is complete
+        (ends in a line break), waiting for it; what says what failed."""
+        path = os.path.join(self.dir, name)
+        deadline = time.monotonic() + timeout
+        while True:
+            if os.path.exists(path):
+                with open(path) as f:
+                    text = f.read()
+                if text.endswith("\n"):
+                    return text
+            if time.monotonic() > deadline:
+                raise AssertionError("%s; the screen shows:\n%s" % (what, self.screen()))
+            time.sleep(0.05)
+
     # -- input --------------------------------------------------------------
 
     def keys(self, *names):
@@ -181,18 +196,7 @@ class Program(Tmux):
         super().__init__(quote("sh", "-c", script), cols=cols, rows=rows, env=env)
 
     def _file(self, name, timeout=TIMEOUT):
-        path = os.path.join(self.dir, name)
-        deadline = time.monotonic() + timeout
-        while True:
-            if os.path.exists(path):
-                with open(path) as f:
-                    text = f.read()
-                if text.endswith("\n"):
-                    return text.strip()
-            if time.monotonic() > deadline:
-                raise AssertionError("the program did not end (no %s); the screen "
-                                     "shows:\n%s" % (name, self.screen()))
-            time.sleep(0.05)
+        return self.written(name, "the program did not end (no %s)" % name, timeout).strip()
 
     def status(self, timeout=TIMEOUT):
         """Waits for the program to end; returns its exit status."""
@@ -265,18 +269,7 @@ class Shell(Tmux):
     def text(self, name, timeout=TIMEOUT):
         """The text of a file the shell wrote (complete: ending in a line
         break), waiting for it; without the last line break."""
-        path = os.path.join(self.dir, name)
-        deadline = time.monotonic() + timeout
-        while True:
-            if os.path.exists(path):
-                with open(path) as f:
-                    text = f.read()
-                if text.endswith("\n"):
-                    return text[:-1]
-            if time.monotonic() > deadline:
-                raise AssertionError("the shell never wrote %s; the screen shows:\n%s"
-                                     % (name, self.screen()))
-            time.sleep(0.05)
+        return self.written(name, "the shell never wrote %s" % name, timeout)[:-1]
 
     def pid_of(self, binary, timeout=TIMEOUT):
         """The process id of binary started from the shell."""

@@ -17,6 +17,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import serve  # noqa: E402
 from harness.output import plain_problem  # noqa: E402
+from harness.screens import PROMPT  # noqa: E402
 from harness.tmuxsession import Program  # noqa: E402
 
 VORNA = None
@@ -25,7 +26,6 @@ SSHD = None  # the one server all the tests use
 
 with open(os.path.join(serve.ROOT, "tests", "terminal", "title.txt")) as f:
     TITLE = f.read().split("\n")[:25]
-PROMPT = "Now then, what is your first name?"
 INTRO = "Now then Ann, would you care to discuss what is bothering you?"
 FAREWELL = "Okay, Ann. It's been nice talking to you and I'll forward the bill."
 

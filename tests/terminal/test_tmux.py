@@ -15,33 +15,12 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.screens import PROMPT, RECORD, TITLE, WELCOME, Farewell, Greeting, Intro  # noqa: E402
 from harness.tmuxsession import Program, Tmux, cpu_seconds, quote  # noqa: E402
 
 VORNA = None
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-with open(os.path.join(HERE, "title.txt")) as f:
-    TITLE = f.read().split("\n")[:25]
-
-WELCOME = "Welcome. My name is Dr Vorna. Please make yourself comfortable."
-PROMPT = "Now then, what is your first name?"
-RECORD = "Now let me see, ah yes here's your record. Hmm, an interesting case."
 HELP = "Use simple, ordinary english with one point to each sentence."
-
-
-def Intro(name):
-    return "Now then %s, would you care to discuss what is bothering you?" % name
-
-
-def Farewell(name):
-    return "Okay, %s. It's been nice talking to you and I'll forward the bill." % name
-
-
-def Greeting(name, typed=None):
-    """The screen rows after the greeting, up to the introduction; typed is
-    the name as echoed at the prompt, when it differs from the name shown."""
-    typed = name if typed is None else typed
-    return [WELCOME, "", (PROMPT + "  " + typed).rstrip(), "", RECORD, "", "", Intro(name)]
 
 
 def Reply(name, *texts):

@@ -23,29 +23,12 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source folder clean
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, ".."))
+from harness.screens import PROMPT, TITLE, WELCOME, Farewell, Greeting, Intro  # noqa: E402,F401
 from webpage import ActionChains, Browser, Keys, Page, StaticServer  # noqa: E402
 
 PAGE_DIR = None
 MEMSCREEN = None
-
-with open(os.path.join(HERE, "..", "terminal", "title.txt")) as f:
-    TITLE = f.read().split("\n")[:25]
-
-WELCOME = "Welcome. My name is Dr Vorna. Please make yourself comfortable."
-PROMPT = "Now then, what is your first name?"
-RECORD = "Now let me see, ah yes here's your record. Hmm, an interesting case."
-
-
-def Intro(name):
-    return "Now then %s, would you care to discuss what is bothering you?" % name
-
-
-def Farewell(name):
-    return "Okay, %s. It's been nice talking to you and I'll forward the bill." % name
-
-
-def Greeting(name):
-    return [WELCOME, "", PROMPT + "  " + name, "", RECORD, "", "", Intro(name)]
 
 
 def InMemory(keys, seed):

@@ -5,7 +5,7 @@
 
 #include "app/options.h"
 #include "app/run.h"
-#include "console/posixdevice.h"
+#include "console/posix/posixdevice.h"
 
 namespace {
 

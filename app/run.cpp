@@ -1,6 +1,6 @@
 #include "app/run.h"
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "conversation/consultation.h"
 #include "conversation/tables.h"
 

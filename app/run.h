@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/device.h"
+#include "console/core/device.h"
 
 namespace app {
 

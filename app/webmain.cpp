@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 #include "app/run.h"
-#include "console/webdevice.h"
+#include "console/web/webdevice.h"
 
 // The seed the page's address asks for (#seed=N), or -1 for none.
 EM_JS(int, PageSeed, (), { return Module.vorna.Seed(); });

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "testing/terminal_bytes.h"
 
 namespace {

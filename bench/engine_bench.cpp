@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/device.h"
+#include "console/core/console.h"
+#include "console/core/device.h"
 #include "conversation/consultation.h"
 #include "conversation/input.h"
 #include "conversation/replies.h"
 #include "conversation/tables.h"
 #include "testing/alloc_counter.h"
 #include "testing/reference_scan.h"
-#include "textutil/strutil.h"
-#include "textutil/text80.h"
+#include "textutil/text/strutil.h"
+#include "textutil/text/text80.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 # include folder of its own in the build tree (build/include/<name>/, as
 # links to the sources), and that folder is all a target gets by linking it:
 # a source that includes a header of a layer it does not depend on does not
-# compile. Headers are included by their path in the tree, "console/screen.h".
+# compile. Headers are included by their path in the tree, "console/core/screen.h".
 function(vorna_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS;SOURCES;DEPENDS")
   add_library(${name} STATIC ${arg_SOURCES})

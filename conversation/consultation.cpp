@@ -1,9 +1,9 @@
 #include "conversation/consultation.h"
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "conversation/input.h"
 #include "conversation/replies.h"
-#include "textutil/strutil.h"
+#include "textutil/text/strutil.h"
 
 namespace conversation {
 

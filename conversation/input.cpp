@@ -2,10 +2,10 @@
 
 #include <cassert>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "conversation/consultation.h"
-#include "textutil/lineedit.h"
-#include "textutil/strutil.h"
+#include "textutil/lineedit/lineedit.h"
+#include "textutil/text/strutil.h"
 
 namespace conversation {
 

@@ -3,7 +3,7 @@
 // side. "BYE" ends the consultation; a leading "BECAUSE" is dropped.
 #pragma once
 
-#include "textutil/text80.h"
+#include "textutil/text/text80.h"
 
 namespace conversation {
 

@@ -3,11 +3,11 @@
 #include <cassert>
 #include <cstring>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "conversation/consultation.h"
 #include "conversation/input.h"
 #include "conversation/tables.h"
-#include "textutil/strutil.h"
+#include "textutil/text/strutil.h"
 
 namespace conversation {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "textutil/text80.h"
+#include "textutil/text/text80.h"
 
 namespace conversation {
 

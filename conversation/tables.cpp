@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "textutil/strutil.h"
+#include "textutil/text/strutil.h"
 
 namespace conversation {
 

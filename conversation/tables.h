@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "textutil/text80.h"
+#include "textutil/text/text80.h"
 
 namespace conversation {
 

@@ -25,7 +25,7 @@
 #include <cstring>
 #include <vector>
 
-#include "console/keydecode.h"
+#include "console/core/keydecode.h"
 
 namespace {
 

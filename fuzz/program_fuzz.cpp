@@ -39,16 +39,16 @@
 #include <vector>
 
 #include "app/run.h"
-#include "console/console.h"
-#include "console/device.h"
-#include "console/keydecode.h"
-#include "console/outbuf.h"
-#include "console/render.h"
-#include "console/transcript.h"
+#include "console/core/console.h"
+#include "console/core/device.h"
+#include "console/core/keydecode.h"
+#include "console/core/outbuf.h"
+#include "console/core/render.h"
+#include "console/core/transcript.h"
 #include "conversation/consultation.h"
 #include "fail.h"
 #include "testing/output_check.h"
-#include "textutil/text80.h"
+#include "textutil/text/text80.h"
 
 namespace {
 

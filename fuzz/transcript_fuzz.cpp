@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
-#include "console/outbuf.h"
-#include "console/transcript.h"
+#include "console/core/console.h"
+#include "console/core/outbuf.h"
+#include "console/core/transcript.h"
 #include "fail.h"
 #include "testing/memdevice.h"
 #include "testing/output_check.h"

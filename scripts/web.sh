@@ -48,8 +48,8 @@ ninja --quiet -C "$wasm" vorna_web | quiet
 
 # The font: the glyphs the screen can show, as the program itself lists them.
 mkdir -p "$tools"
-if [ ! -x "$tools/glyphs" ] || [ console/cp437.cpp -nt "$tools/glyphs" ] || [ web/glyphs.cpp -nt "$tools/glyphs" ]; then
-  g++ -std=c++20 -O1 -I. web/glyphs.cpp console/cp437.cpp -o "$tools/glyphs"
+if [ ! -x "$tools/glyphs" ] || [ console/core/cp437.cpp -nt "$tools/glyphs" ] || [ web/glyphs.cpp -nt "$tools/glyphs" ]; then
+  g++ -std=c++20 -O1 -I. web/glyphs.cpp console/core/cp437.cpp -o "$tools/glyphs"
 fi
 font="$tools/DejaVuSansMono-437.woff2"
 if [ ! -f "$font" ] || [ web/makefont.py -nt "$font" ] || [ "$tools/glyphs" -nt "$font" ]; then

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "testing/memdevice.h"
 #include "testing/support.h"
 

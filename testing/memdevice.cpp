@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "console/cp437.h"
-#include "console/keydecode.h"
+#include "console/core/cp437.h"
+#include "console/core/keydecode.h"
 
 namespace testkit {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/device.h"
-#include "console/outbuf.h"
-#include "console/transcript.h"
+#include "console/core/device.h"
+#include "console/core/outbuf.h"
+#include "console/core/transcript.h"
 
 namespace testkit {
 

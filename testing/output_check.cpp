@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/screen.h"
-#include "console/termseq.h"
+#include "console/core/cp437.h"
+#include "console/core/screen.h"
+#include "console/core/termseq.h"
 
 namespace testkit {
 namespace {

@@ -1,6 +1,6 @@
 // What may reach the output, checked the same way everywhere: by the
 // renderer's tests, the fuzzers, and (through vorna_output_check) the tests of
-// the real program. The terminal's vocabulary is console/termseq.h.
+// the real program. The terminal's vocabulary is console/core/termseq.h.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@ int Utf8At(std::string_view text, std::size_t i, std::uint32_t& codePoint);
 // of any kind (C0, DEL, C1), so that a terminal can only show it.
 bool ShowableGlyph(std::uint32_t codePoint);
 
-// Bytes for a terminal: the sequences of console/termseq.h, CR, LF, BS, BEL,
+// Bytes for a terminal: the sequences of console/core/termseq.h, CR, LF, BS, BEL,
 // printable ASCII and, when utf8, UTF-8 glyphs. Empty when all is well, else
 // what is wrong and where.
 std::string TerminalProblem(std::string_view bytes, bool utf8);

@@ -6,7 +6,7 @@
 
 #include "conversation/replies.h"
 #include "conversation/tables.h"
-#include "textutil/strutil.h"
+#include "textutil/text/strutil.h"
 
 namespace testkit {
 

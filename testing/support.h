@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "app/run.h"
-#include "console/console.h"
-#include "console/keys.h"
+#include "console/core/console.h"
+#include "console/core/keys.h"
 #include "conversation/consultation.h"
 #include "conversation/input.h"
 #include "conversation/replies.h"
 #include "conversation/tables.h"
 #include "testing/memdevice.h"
-#include "textutil/strutil.h"
-#include "textutil/text80.h"
+#include "textutil/text/strutil.h"
+#include "textutil/text/text80.h"
 
 namespace testkit {
 

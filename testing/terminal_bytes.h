@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/run.h"
-#include "console/outbuf.h"
-#include "console/render.h"
+#include "console/core/outbuf.h"
+#include "console/core/render.h"
 #include "testing/memdevice.h"
 
 namespace testkit {

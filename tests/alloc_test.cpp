@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/run.h"
-#include "console/console.h"
-#include "console/outbuf.h"
-#include "console/render.h"
-#include "console/transcript.h"
+#include "console/core/console.h"
+#include "console/core/outbuf.h"
+#include "console/core/render.h"
+#include "console/core/transcript.h"
 #include "testing/alloc_counter.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "console/render.h"
+#include "console/core/render.h"
 #include "testing/console_fixture.h"
 #include "testing/support.h"
 #include "testing/terminal_bytes.h"

@@ -2,16 +2,16 @@
 // type-ahead from the command line, GetKey's translations, GetWord, PollKey
 // and its ticks, the lone Escape's deadline, when the display is drawn, and
 // the two ways the program ends.
-#include "console/console.h"
+#include "console/core/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/keydecode.h"
-#include "testing/memdevice.h"
+#include "console/core/keydecode.h"
 #include "testing/console_fixture.h"
+#include "testing/memdevice.h"
 #include "testing/support.h"
 
 namespace {

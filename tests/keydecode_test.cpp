@@ -1,5 +1,5 @@
 // The key decoder: the bytes a terminal sends and the PC codes they give.
-#include "console/keydecode.h"
+#include "console/core/keydecode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The line editor: what it stores, what it echoes, and when it returns.
-#include "textutil/lineedit.h"
+#include "textutil/lineedit/lineedit.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "testing/console_fixture.h"
 #include "testing/support.h"
 

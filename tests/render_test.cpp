@@ -2,7 +2,7 @@
 // after every update the emulator must show exactly the screen's cells and
 // cursor, whatever the terminal's size, and the bytes sent must stay few and
 // free of any control sequence but the renderer's own.
-#include "console/render.h"
+#include "console/core/render.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/outbuf.h"
-#include "console/screen.h"
+#include "console/core/console.h"
+#include "console/core/cp437.h"
+#include "console/core/outbuf.h"
+#include "console/core/screen.h"
 #include "testing/console_fixture.h"
 #include "testing/support.h"
 

@@ -13,7 +13,7 @@
 #include "conversation/tables.h"
 #include "testing/reference_scan.h"
 #include "testing/support.h"
-#include "textutil/strutil.h"
+#include "textutil/text/strutil.h"
 
 namespace {
 

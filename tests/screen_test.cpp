@@ -1,7 +1,7 @@
 // The screen's rules as the console's output operations apply them: the PC's
 // immediate wrap at column 80, the scroll at row 25, backspace and delete at
 // column 1, the bell, EndOfLine, ClearScreen and SetCursor.
-#include "console/screen.h"
+#include "console/core/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "testing/console_fixture.h"
 #include "testing/support.h"
 

@@ -1,6 +1,6 @@
 // Text80 and the text operations: lengths, the cut at 80 characters, search,
 // left and right parts, case; and the 16-bit generator.
-#include "textutil/strutil.h"
+#include "textutil/text/strutil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "testing/support.h"
-#include "textutil/text80.h"
+#include "textutil/text/text80.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The plain transcript: screen operations in, lines of plain text out.
-#include "console/transcript.h"
+#include "console/core/transcript.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/outbuf.h"
-#include "console/screen.h"
-#include "testing/memdevice.h"
+#include "console/core/console.h"
+#include "console/core/outbuf.h"
+#include "console/core/screen.h"
 #include "testing/console_fixture.h"
+#include "testing/memdevice.h"
 #include "testing/support.h"
 
 namespace {

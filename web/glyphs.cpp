@@ -2,7 +2,7 @@
 // "U+XXXX" words on one line: the characters the page's font must have.
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 int main() {
   for (int c = 0; c < 256; ++c)

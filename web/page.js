@@ -1,4 +1,4 @@
-// The page's side of the web device (console/webdevice.cpp). Keys typed or
+// The page's side of the web device (console/web/webdevice.cpp). Keys typed or
 // pasted anywhere on the page become the bytes a terminal would send; the
 // program's screen is drawn as 25 lines of text; the lines the doctor writes
 // are announced to screen readers; the end offers a fresh consultation and the
@@ -85,7 +85,7 @@
     Wake();
   }
 
-  // The device's imports (called from console/webdevice.cpp and app/webmain.cpp).
+  // The device's imports (called from console/web/webdevice.cpp and app/webmain.cpp).
   const device = {
     Start(table) {
       glyphs = Array.from(table, (c) => String.fromCodePoint(c));

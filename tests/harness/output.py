@@ -30,7 +30,7 @@ def _problem(kind, data, utf8):
 
 def terminal_problem(data, utf8):
     """None when data holds only what the program may send to a terminal (the
-    sequences of console/termseq.h, CR, LF, BS, BEL, printable text and, when
+    sequences of console/core/termseq.h, CR, LF, BS, BEL, printable text and, when
     utf8, code page 437 glyphs); else what is wrong and where."""
     return _problem("terminal", data, utf8)
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/run.h"
-#include "console/console.h"
-#include "console/cp437.h"
+#include "console/core/console.h"
+#include "console/core/cp437.h"
 #include "testing/memdevice.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "textutil/strutil.h"
+#include "textutil/text/strutil.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // pipe the signal handlers write to, so nothing busy-waits.
 #pragma once
 
-#include "console/device.h"
+#include "console/core/device.h"
 
 namespace console {
 
@@ -37,7 +37,7 @@ int OpenSaveFile(const char* path);
 // What the process's standard input, standard output, TERM and locale call for.
 PosixOptions DetectOptions();
 
-// Sets up the terminal (raw mode, signal handlers: see console/posixterm.h)
+// Sets up the terminal (raw mode, signal handlers: see console/posix/posixterm.h)
 // and returns the device. One per process. Its Close gives the terminal back
 // as it was found, and says on standard error what could not be written; the
 // signal handlers stay, since the process ends after it.

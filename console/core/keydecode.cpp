@@ -1,14 +1,14 @@
-#include "console/keydecode.h"
+#include "console/core/keydecode.h"
 
 #include <cstddef>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace console {
 namespace {
 
 enum Mode : std::uint8_t {
-  ground,  // 0, as DecodeNext knows
+  ground,        // 0, as DecodeNext knows
   escape,        // ESC seen
   csi,           // ESC [
   csiLinux,      // ESC [ [

@@ -1,7 +1,7 @@
 // The line editor the user types every conversation line with.
 #pragma once
 
-#include "textutil/text80.h"
+#include "textutil/text/text80.h"
 
 namespace textutil {
 

@@ -1,13 +1,13 @@
-#include "console/webdevice.h"
+#include "console/web/webdevice.h"
 
 #include <emscripten.h>
 
 #include <cstdint>
 #include <string>
 
-#include "console/cp437.h"
-#include "console/outbuf.h"
-#include "console/transcript.h"
+#include "console/core/cp437.h"
+#include "console/core/outbuf.h"
+#include "console/core/transcript.h"
 
 // The page's side (web/page.js), reached through the module object.
 

@@ -4,7 +4,7 @@
 // device is web/page.js, which this file's imports call as Module.vorna.
 #pragma once
 
-#include "console/device.h"
+#include "console/core/device.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/render.h"
+#include "console/core/render.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "console/screen.h"
+#include "console/core/screen.h"
 
 namespace console {
 

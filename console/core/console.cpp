@@ -1,6 +1,6 @@
-#include "console/console.h"
+#include "console/core/console.h"
 
-#include "console/keydecode.h"
+#include "console/core/keydecode.h"
 
 namespace console {
 namespace {

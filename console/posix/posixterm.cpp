@@ -1,4 +1,4 @@
-#include "console/posixterm.h"
+#include "console/posix/posixterm.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
-#include "console/outbuf.h"
+#include "console/core/outbuf.h"
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace console {
 

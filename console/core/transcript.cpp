@@ -1,4 +1,4 @@
-#include "console/transcript.h"
+#include "console/core/transcript.h"
 
 #include <algorithm>
 #include <cstring>

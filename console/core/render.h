@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "console/outbuf.h"
-#include "console/screen.h"
+#include "console/core/outbuf.h"
+#include "console/core/screen.h"
 
 namespace console {
 

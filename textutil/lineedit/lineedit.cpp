@@ -1,6 +1,6 @@
-#include "textutil/lineedit.h"
+#include "textutil/lineedit/lineedit.h"
 
-#include "console/console.h"
+#include "console/core/console.h"
 
 namespace textutil {
 

@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#include "console/keys.h"
+#include "console/core/keys.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/posixdevice.h"
+#include "console/posix/posixdevice.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -16,11 +16,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "console/keys.h"
-#include "console/outbuf.h"
-#include "console/posixterm.h"
-#include "console/render.h"
-#include "console/transcript.h"
+#include "console/core/keys.h"
+#include "console/core/outbuf.h"
+#include "console/core/render.h"
+#include "console/core/transcript.h"
+#include "console/posix/posixterm.h"
 
 namespace console {
 namespace {

@@ -1,14 +1,14 @@
 // The console: screen and keyboard operations the rest of the program uses,
 // and the halt that ends it. The screen is an 80x25 PC text screen kept in
-// memory (console/screen.h); a Device shows it and supplies keys.
+// memory (console/core/screen.h); a Device shows it and supplies keys.
 #pragma once
 
 #include <cstdint>
 
-#include "console/device.h"
-#include "console/keys.h"
-#include "console/screen.h"
-#include "textutil/text80.h"
+#include "console/core/device.h"
+#include "console/core/keys.h"
+#include "console/core/screen.h"
+#include "textutil/text/text80.h"
 
 namespace console {
 

@@ -5,8 +5,8 @@
 // the bell writes nothing, and clearing or moving the cursor writes no codes.
 #pragma once
 
-#include "console/device.h"
-#include "console/outbuf.h"
+#include "console/core/device.h"
+#include "console/core/outbuf.h"
 
 namespace console {
 

@@ -327,17 +327,21 @@
   // keyboard; on the title screen it is also the key that goes in. A mouse
   // click leaves the focus alone, so that text can be selected on the screen
   // and copied; keys reach the program either way, and the first one typed
-  // gives the text area the focus (see keydown).
-  let pointer = 'mouse';
-  document.addEventListener('pointerdown', (e) => {
-    pointer = e.pointerType;
-  });
-  document.addEventListener('click', (e) => {
-    if (!listening || pointer === 'mouse' || Selected()) return;
-    if (e.target.closest('a, button, input, select, summary, [tabindex]') && !screen.contains(e.target))
-      return;
+  // gives the text area the focus (see keydown). (A finger that scrolls or
+  // selects ends in pointercancel or a selection, not in a tap.)
+  // (Firefox's click after a tap would move the focus to the page itself:
+  // the click gives it back.)
+  function Tapped(e) {
+    return listening && e.pointerType !== 'mouse' && !Selected() &&
+        !(e.target.closest('a, button, input, select, summary, [tabindex]') && !screen.contains(e.target));
+  }
+  document.addEventListener('pointerup', (e) => {
+    if (!Tapped(e)) return;
     keys.focus({preventScroll: true});
     if (!heard && screen.contains(e.target)) Send(' ');
+  });
+  document.addEventListener('click', (e) => {
+    if (e.pointerType !== undefined && Tapped(e)) keys.focus({preventScroll: true});
   });
 
   // --- Consultations ---

@@ -153,11 +153,10 @@ class PageTest(unittest.TestCase):
             const tags = arguments[0], rules = arguments[1];
             const say = (rs) => rs.map((r) => r.id + ': ' + r.nodes.map((n) => n.target.join(' ') +
                 ' (' + n.failureSummary + ')').join('; '));
-            return Promise.all([
-              axe.run(document, {runOnly: {type: 'tag', values: tags}}),
-              axe.run(document, {runOnly: {type: 'rule', values: rules}}),
-            ]).then(([a, b]) => [say(a.violations), say(b.violations),
-                                 say(a.incomplete.concat(b.incomplete).filter((r) => r.id.startsWith('color-contrast')))]);
+            return axe.run(document, {runOnly: {type: 'tag', values: tags}}).then((a) =>
+              axe.run(document, {runOnly: {type: 'rule', values: rules}}).then((b) =>
+                [say(a.violations), say(b.violations), say(a.incomplete.concat(b.incomplete)
+                  .filter((r) => r.id.startsWith('color-contrast')))]));
             """, WCAG_TAGS, AAA_RULES)
         self.assertEqual(found, [[], [], []], what)
 
@@ -588,7 +587,9 @@ class ChromiumTest(PageTest):
         self.assertNotIn("I feel tired", saved)
         self.assertNotIn("Ann", saved)
         self.assertEqual(saved.count("===>  HALT called"), 1)
-        self.assertTrue(saved.startswith(TITLE[0].rstrip() + "\n") or saved.startswith("\n"))
+        heading = next(line for line in TITLE if line.strip())
+        self.assertTrue(saved.startswith(heading), "the second consultation's title first")
+        self.assertEqual(saved.count(heading), 1)
 
     # --- The page's figures ---
 

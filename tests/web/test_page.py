@@ -145,7 +145,8 @@ class PageTest(unittest.TestCase):
 
     def Axe(self, what):
         """axe-core's violations of the WCAG 2.2 A and AA rules and of the
-        AAA contrast rule, and the nodes it could not decide for contrast."""
+        AAA contrast rule, and what it could not decide (it leaves to a
+        person, such as an aria-label where no role takes one)."""
         if not self.Js("return typeof axe !== 'undefined'"):
             with open(AXE_JS) as f:
                 self.Js(f.read() + "\nreturn true;")
@@ -155,8 +156,7 @@ class PageTest(unittest.TestCase):
                 ' (' + n.failureSummary + ')').join('; '));
             return axe.run(document, {runOnly: {type: 'tag', values: tags}}).then((a) =>
               axe.run(document, {runOnly: {type: 'rule', values: rules}}).then((b) =>
-                [say(a.violations), say(b.violations), say(a.incomplete.concat(b.incomplete)
-                  .filter((r) => r.id.startsWith('color-contrast')))]));
+                [say(a.violations), say(b.violations), say(a.incomplete.concat(b.incomplete))]));
             """, WCAG_TAGS, AAA_RULES)
         self.assertEqual(found, [[], [], []], what)
 
@@ -579,7 +579,12 @@ class ChromiumTest(PageTest):
         self.page.Type("I feel tired\nbye\n")
         self.page.WaitFor(self.page.Ended, "the end of the consultation")
         self.driver.find_element("id", "again").click()
-        self.Begin(name="Bob")
+        self.page.WaitForText("Hit any key to go.")
+        self.page.Click()
+        self.page.Type("x")
+        self.page.WaitForText(PROMPT)
+        self.page.Type("Bob\n")
+        self.page.WaitForText(Intro("Bob"))
         self.page.Type("I dream about computers\nbye\n")
         self.page.WaitFor(self.page.Ended, "the end of the consultation")
         saved = self.Save()

@@ -285,7 +285,8 @@
   // The text area holds the line being typed, the caret at its end.
   function Arm() {
     if (keys.value !== line) keys.value = line;
-    keys.setSelectionRange(line.length, line.length);
+    if (keys.selectionStart !== line.length || keys.selectionEnd !== line.length)
+      keys.setSelectionRange(line.length, line.length);
   }
 
   // What the browser itself did to the text area (a phone's on-screen

@@ -7,6 +7,8 @@
 #   scripts/web.sh serve    builds, then serves build/web/ on
 #                           http://127.0.0.1:8000/ (PORT=... for another port)
 #   scripts/web.sh test     builds, then runs the page's tests in headless Chromium
+#                           and headless Firefox (with axe-core, from the npm
+#                           registry, in build/web-tools/axe)
 #   scripts/web.sh bench    builds, then measures the page's figures
 #   scripts/web.sh picture  builds, then takes the README's picture (docs/web.png)
 set -euo pipefail
@@ -60,8 +62,8 @@ fi
 
 rm -rf "$out.new"
 mkdir -p "$out.new"
-cp web/index.html web/page.css web/page.js web/icon.svg "$wasm/web/vorna.js" "$wasm/web/vorna.wasm" \
-  "$font" "$out.new/"
+cp web/index.html web/page.js web/icon.svg "$out.new/"
+"$python" web/bundle.py "$wasm/web/vorna.wasm" "$wasm/web/vorna.js" "$font" web/page.css "$out.new"
 cp /usr/share/doc/fonts-dejavu-core/copyright "$out.new/DejaVuSansMono-LICENSE.txt"
 rm -rf "$out"
 mv "$out.new" "$out"
@@ -76,9 +78,23 @@ case "$what" in
     exec "$python" -m http.server --bind 127.0.0.1 --directory "$out" "$port"
     ;;
   test)
-    scripts/deps.sh test chromium chromium-driver python3-selenium
+    scripts/deps.sh test chromium chromium-driver python3-selenium firefox-esr python3-websockets \
+      python3-pil
+    # axe-core, the accessibility engine the tests run in the page: this version, from the
+    # npm registry, kept in build/web-tools/axe.
+    axe_version=4.14.1
+    axe="$here/$tools/axe/node_modules/axe-core"
+    if ! grep -qs "\"version\": \"$axe_version\"" "$axe/package.json"; then
+      command -v npm >/dev/null 2>&1 || scripts/deps.sh npm
+      mkdir -p "$tools/axe"
+      if ! npm install --prefix "$tools/axe" --no-save --no-audit --no-fund --no-package-lock \
+        "axe-core@$axe_version" >build/web-axe.log 2>&1; then
+        cat build/web-axe.log >&2
+        exit 1
+      fi
+    fi
     cmake -S . -B build/web-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_WERROR=ON \
-      -DVORNA_WEB_TESTS=ON -DVORNA_WEB_DIR="$here/$out" >/dev/null
+      -DVORNA_WEB_TESTS=ON -DVORNA_WEB_DIR="$here/$out" -DVORNA_AXE_JS="$axe/axe.min.js" >/dev/null
     ninja --quiet -C build/web-check vorna_memscreen | quiet
     ctest --test-dir build/web-check -L web --output-on-failure -j "$(nproc)"
     ;;

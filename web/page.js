@@ -1,9 +1,10 @@
-// The page's side of the web device (console/web/webdevice.cpp). Keys typed or
-// pasted anywhere on the page become the bytes a terminal would send; the
-// program's screen is drawn as 25 lines of text; the lines the doctor writes
-// are announced to screen readers; the end offers a fresh consultation and the
-// transcript as a file. The program decides everything else: this side has no
-// clock of its own beyond the waits the program asks for.
+// The page's side of the web device (console/web/webdevice.cpp). The keys the
+// program uses, typed or pasted, become the bytes a terminal would send; every
+// other key stays the browser's. The program's screen is drawn as 25 lines of
+// text; the lines the doctor writes are announced to screen readers; the end
+// offers a fresh consultation and the transcript as a file. The program
+// decides everything else: this side has no clock of its own beyond the waits
+// the program asks for.
 'use strict';
 
 (() => {
@@ -12,12 +13,17 @@
   const cursor = document.getElementById('cursor');
   const keys = document.getElementById('keys');
   const said = document.getElementById('said');
+  const begin = document.getElementById('begin');
   const end = document.getElementById('end');
   const again = document.getElementById('again');
   const save = document.getElementById('save');
   const encoder = new TextEncoder();
 
-  // The bytes of keys a terminal sends for keys without a character of their own.
+  // The keys without a character of their own that the program takes, as the
+  // bytes a terminal sends for them. The other function keys are the
+  // browser's: F1 help, F3 find again, F5 reload, F6 the address bar, F7 caret
+  // browsing, F10 the menu bar, F11 full screen, F12 the developer tools; so
+  // are Tab and Shift+Tab, which move the focus.
   const namedKeys = {
     Enter: '\r',
     Backspace: '\x7f',
@@ -32,35 +38,44 @@
     Delete: '\x1b[3~',
     PageUp: '\x1b[5~',
     PageDown: '\x1b[6~',
-    F1: '\x1bOP',
     F2: '\x1bOQ',
-    F3: '\x1bOR',
     F4: '\x1bOS',
-    F5: '\x1b[15~',
-    F6: '\x1b[17~',
-    F7: '\x1b[18~',
     F8: '\x1b[19~',
     F9: '\x1b[20~',
-    F10: '\x1b[21~',
-    F11: '\x1b[23~',
-    F12: '\x1b[24~',
   };
+
+  // The control keys the program takes: Ctrl-C interrupts (unless text is
+  // selected: then it is the browser's copy), Ctrl-D is the end of the input.
+  // Ctrl-L is the page's own: it draws the screen again.
+  const controlKeys = {c: '\x03', d: '\x04'};
+  const redraw = {};
 
   // The most lines the screen reader's log keeps.
   const saidLimit = 50;
 
   // --- One consultation's state (Begin resets it) ---
   let listening = false;  // a program is running and takes keys
+  let heard = false;      // the program has taken a key: the title screen is over
   let waiting = [];       // chunks of bytes not yet taken (Uint8Array)
   let waitingOffset = 0;  // bytes of waiting[0] already taken
   let wakeUp = null;      // resumes the program from its wait
   let wakeTimer = 0;
   let glyphs = [];        // screen code to the character drawn
-  let shownRows = [];
+  let shownRows = [];     // each row's 80 characters as last drawn
+  let shownRow = 0;
+  let shownCol = 0;
   let shownBells = 0;
   let transcript = [];    // the plain transcript, in pieces
   let saveUrl = '';
-  let composed = '';      // what an input method's composition has typed so far
+
+  // The line being typed, as the screen shows it: from where the cursor stood
+  // when the program first waited on its row, up to the cursor. The hidden
+  // text area holds it, for screen readers and input methods.
+  let lineRow = -1;
+  let lineCol = 0;
+  let line = '';
+  let composing = false;  // an input method's composition is under way
+  let syncLater = false;  // the text area changed while the program was busy
 
   let yielding = false;   // the wait is one turn of the event loop
   const yieldChannel = new MessageChannel();
@@ -77,6 +92,8 @@
     if (resume) resume();
   }
 
+  // Queues bytes for the program and wakes it: when it was waiting, it has
+  // taken them, drawn and waited again by the time this returns.
   function Send(bytes) {
     if (!listening) return;
     if (typeof bytes === 'string') bytes = encoder.encode(bytes);
@@ -103,10 +120,19 @@
           waitingOffset = 0;
         }
       }
+      if (n > 0 && !heard) {
+        heard = true;
+        begin.hidden = true;
+        keys.removeAttribute('aria-describedby');
+      }
       return n;
     },
     Wait(deadline, resume) {
       wakeUp = resume;
+      if (syncLater && waiting.length === 0) {
+        syncLater = false;
+        queueMicrotask(Sync);
+      }
       const delay = Math.ceil(deadline - performance.now());
       if (deadline >= 0 && delay <= 0) {
         yielding = true;  // one turn of the event loop, even with bytes waiting
@@ -119,24 +145,29 @@
       }
     },
     Show(cells, row, col, bells, cursorOn) {
-      Blink();
       for (let r = 0; r < rows.length; ++r) {
         let text = '';
         for (let c = r * 80; c < r * 80 + 80; ++c) text += glyphs[cells[c]];
         if (text !== shownRows[r]) {
-          rows[r].textContent = text;
           shownRows[r] = text;
+          DrawRow(r);
         }
       }
-      screen.style.setProperty('--row', row);
-      screen.style.setProperty('--col', col);
-      cursor.classList.toggle('off', !cursorOn);
+      shownRow = row;
+      shownCol = col;
+      DrawCursor(cursorOn);
       if (bells !== shownBells) {
         shownBells = bells;
         screen.classList.remove('bell');
         void screen.offsetWidth;  // starts the flash again
         screen.classList.add('bell');
       }
+      if (row !== lineRow || col < lineCol) {
+        lineRow = row;
+        lineCol = col;
+      }
+      line = shownRows[row].slice(lineCol, col);
+      if (!composing) Arm();
     },
     Text(kind, bytes) {
       const text = new TextDecoder().decode(bytes);
@@ -153,24 +184,46 @@
       if (saveUrl) URL.revokeObjectURL(saveUrl);
       saveUrl = URL.createObjectURL(new Blob(transcript, {type: 'text/plain;charset=utf-8'}));
       save.href = saveUrl;
+      begin.hidden = true;
       end.hidden = false;
       again.focus();
     },
   };
 
-  // The cursor blinks again from the start (see page.css).
-  function Blink() {
+  // A row holds its text without the blanks that pad it to 80 columns, so
+  // that neither a screen reader nor a copy has them.
+  function DrawRow(r) {
+    rows[r].textContent = shownRows[r].replace(/ +$/, '');
+  }
+
+  // The cursor is put where the program left it and blinks again from the
+  // start (see page.css).
+  function DrawCursor(on) {
+    screen.style.setProperty('--row', shownRow);
+    screen.style.setProperty('--col', shownCol);
+    cursor.classList.toggle('off', !on);
     for (const a of cursor.getAnimations()) {
       a.currentTime = 0;
       a.play();
     }
   }
 
+  // Ctrl-L: the screen drawn again from what the program last showed, over
+  // whatever else has written on the page (a translation, an extension).
+  function Redraw() {
+    if (shownRows.length === 0) return;
+    rows.forEach((row, r) => DrawRow(r));
+    DrawCursor(!cursor.classList.contains('off'));
+  }
+
+  // The title screen is not announced (the page's own line says how to
+  // begin), nor what is typed: the text area holds that.
   function Announce(text) {
-    for (const line of text.split('\n')) {
-      if (line.trim() === '') continue;
+    if (!heard) return;
+    for (const l of text.split('\n')) {
+      if (l.trim() === '') continue;
       const p = document.createElement('p');
-      p.textContent = line.trim();
+      p.textContent = l.trim();
       said.append(p);
     }
     while (said.childElementCount > saidLimit) said.firstElementChild.remove();
@@ -183,110 +236,125 @@
     return s !== null && !s.isCollapsed && s.toString() !== '';
   }
 
-  // The bytes for a key press, or null when the key is the browser's.
+  // The bytes for a key press, redraw for Ctrl-L, or null when the key is the
+  // browser's (or an input method's).
   function KeyBytes(e) {
-    if (e.isComposing || e.metaKey) return null;
+    if (e.isComposing || e.keyCode === 229 || e.metaKey) return null;
     const key = e.key;
     const character = [...key].length === 1;
     if (character && e.getModifierState('AltGraph')) return key;
-    if (e.ctrlKey && !e.altKey) {
-      if (!/^[a-z]$/i.test(key)) return null;
+    if (e.ctrlKey && !e.altKey && !e.shiftKey) {
       const letter = key.toLowerCase();
-      if (letter === 'v') return null;                 // the browser's paste
+      if (letter === 'l') return redraw;
+      if (!Object.hasOwn(controlKeys, letter)) return null;
       if (letter === 'c' && Selected()) return null;  // the browser's copy
-      return String.fromCharCode(letter.charCodeAt(0) & 0x1f);
+      return controlKeys[letter];
     }
     if (e.ctrlKey || e.altKey) return null;
     if (Object.hasOwn(namedKeys, key)) return namedKeys[key];
     return character ? key : null;
   }
 
+  // Keys go to the program while the focus is on the screen or on nothing in
+  // particular; a button or link (the end's, or any other the page has)
+  // keeps its own keys.
+  function ForTheProgram() {
+    const a = document.activeElement;
+    return a === null || a === document.body || a === document.documentElement ||
+        screen.contains(a);
+  }
+
   document.addEventListener('keydown', (e) => {
-    if (!listening) return;
+    if (!listening || !ForTheProgram()) return;
+    // A dead key or an input method composes in the text area.
+    if (document.activeElement !== keys && !e.ctrlKey && !e.altKey && !e.metaKey)
+      keys.focus({preventScroll: true});
     const bytes = KeyBytes(e);
     if (bytes === null) return;
     e.preventDefault();
-    if (document.activeElement === document.body) keys.focus({preventScroll: true});
-    Send(bytes);
+    if (bytes === redraw) Redraw();
+    else Send(bytes);
   });
 
   document.addEventListener('paste', (e) => {
-    if (!listening) return;
+    if (!listening || !ForTheProgram()) return;
     e.preventDefault();
     Send(e.clipboardData.getData('text/plain'));
   });
 
-  // The hidden text area holds one blank, selected: a selection has no caret
-  // to blink (a caret's timer wakes the page twice a second), and a phone's
-  // keyboard always has something to delete, so that it sends Backspace.
+  // The text area holds the line being typed, the caret at its end.
   function Arm() {
-    if (keys.value !== ' ') keys.value = ' ';
-    keys.setSelectionRange(0, 1);
+    if (keys.value !== line) keys.value = line;
+    if (keys.selectionStart !== line.length || keys.selectionEnd !== line.length)
+      keys.setSelectionRange(line.length, line.length);
   }
-  keys.addEventListener('focus', Arm);
 
-  // What reaches the hidden text area without a key press of its own: a
-  // phone's on-screen keyboard, an input method, dictation.
-  keys.addEventListener('beforeinput', (e) => {
-    switch (e.inputType) {
-      case 'insertText':
-      case 'insertReplacementText':
-        Send(e.data || '');
-        break;
-      case 'insertLineBreak':
-      case 'insertParagraph':
-        Send('\r');
-        break;
-      case 'deleteContentBackward':
-        Send('\x7f');
-        break;
-      case 'insertCompositionText':
-        return;  // typed as it goes, from the input events
-      default:
-        break;
+  // What the browser itself did to the text area (a phone's on-screen
+  // keyboard, an input method's composition, dictation, a word's erasing) is
+  // typed as the difference from the line the screen shows: Backspaces for
+  // the shown characters that are no longer there, then the new characters.
+  // Every Backspace erases a character the screen shows, so a character the
+  // program did not take (an accent on its own, a letter it cannot show) is
+  // never made up for with one of the visitor's. The program draws before
+  // Send returns, so the line is up to date for the next change; while it is
+  // busy, the difference waits for its next wait.
+  function Sync() {
+    if (!wakeUp || waiting.length > 0) {
+      syncLater = true;
+      return;
     }
-    e.preventDefault();
-  });
-
-  // An input method's composition is typed as it changes: the part that
-  // differs from what was typed so far is erased and typed anew.
-  function Compose(text) {
+    const shown = [...line];
+    const now = [...keys.value.replace(/\r\n?/g, '\n')];
     let same = 0;
-    while (same < text.length && same < composed.length && text[same] === composed[same]) ++same;
-    Send('\x7f'.repeat([...composed.slice(same)].length) + text.slice(same));
-    composed = text;
+    while (same < shown.length && same < now.length && shown[same] === now[same]) ++same;
+    Send('\x7f'.repeat(shown.length - same) + now.slice(same).join('').replaceAll('\n', '\r'));
+    if (!composing) Arm();
   }
-  keys.addEventListener('input', (e) => {
-    if (e.isComposing) Compose(e.data || '');
-    else Arm();
+
+  keys.addEventListener('beforeinput', (e) => {
+    // The text area's own undo would bring back text the screen no longer has.
+    if (e.inputType.startsWith('history') || e.inputType.startsWith('format')) e.preventDefault();
   });
-  keys.addEventListener('compositionend', (e) => {
-    Compose(e.data || '');
-    composed = '';
-    Arm();
+  keys.addEventListener('input', Sync);
+  keys.addEventListener('compositionstart', () => {
+    composing = true;
+  });
+  keys.addEventListener('compositionend', () => {
+    composing = false;
+    Sync();
   });
 
   // A tap on the page gives the text area the focus, which opens a phone's
-  // keyboard. A mouse click leaves the focus alone, so that text can be
-  // selected on the screen and copied; keys reach the program either way, and
-  // the first one typed gives the text area the focus (see keydown).
-  let pointer = 'mouse';
-  document.addEventListener('pointerdown', (e) => {
-    pointer = e.pointerType;
+  // keyboard; on the title screen it is also the key that goes in. A mouse
+  // click leaves the focus alone, so that text can be selected on the screen
+  // and copied; keys reach the program either way, and the first one typed
+  // gives the text area the focus (see keydown). (A finger that scrolls or
+  // selects ends in pointercancel or a selection, not in a tap.)
+  // (Firefox's click after a tap would move the focus to the page itself:
+  // the click gives it back.)
+  function Tapped(e) {
+    return listening && e.pointerType !== 'mouse' && !Selected() &&
+        !(e.target.closest('a, button, input, select, summary, [tabindex]') && !screen.contains(e.target));
+  }
+  document.addEventListener('pointerup', (e) => {
+    if (!Tapped(e)) return;
+    keys.focus({preventScroll: true});
+    if (!heard && screen.contains(e.target)) Send(' ');
   });
   document.addEventListener('click', (e) => {
-    if (!listening || pointer === 'mouse' || Selected() || e.target.closest('#end, a, button')) return;
-    keys.focus({preventScroll: true});
+    if (e.pointerType !== undefined && Tapped(e)) keys.focus({preventScroll: true});
   });
 
   // --- Consultations ---
 
-  const program = fetch('vorna.wasm')
-    .then((r) => {
-      if (!r.ok) throw new Error(`vorna.wasm: ${r.status} ${r.statusText}`);
-      return r.arrayBuffer();
-    })
-    .then((bytes) => WebAssembly.compile(bytes));
+  // The program's WebAssembly travels inside vorna.js (as base64), so that
+  // the page works wherever its files are, a folder opened from disk too.
+  const program = Promise.resolve().then(() => {
+    const text = atob(self.vornaWasm);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return WebAssembly.compile(bytes);
+  });
 
   function Begin() {
     // A consultation still waiting is left where it is, never to be woken.
@@ -299,10 +367,16 @@
     shownRows = [];
     shownBells = 0;
     transcript = [];
-    composed = '';
+    heard = false;
+    lineRow = -1;
+    line = '';
+    composing = false;
+    syncLater = false;
     Arm();
     said.replaceChildren();
     end.hidden = true;
+    begin.hidden = false;
+    keys.setAttribute('aria-describedby', 'begin');
     listening = true;
     VornaModule({
       vorna: device,

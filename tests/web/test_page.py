@@ -1,19 +1,31 @@
-"""The browser edition in headless Chromium, used as a person would.
+"""The browser edition in headless Chromium and headless Firefox, used as a
+person would.
 
-Usage: test_page.py PAGE_DIR MEMSCREEN [unittest arguments, e.g. PageTest.test_paste]
+Usage: test_page.py PAGE_DIR MEMSCREEN AXE_JS [unittest arguments, e.g.
+       ChromiumTest.test_a_paste_types_its_characters]
 
 PAGE_DIR is the built page (build/web/), served by Python's static server on
-127.0.0.1; MEMSCREEN is the tool that runs the same program on the in-memory
-device (tests/web/memscreen.cpp). Every test starts its own server and
-browser, and ends by checking that the browser's console holds no error or
-warning.
+127.0.0.1 (or opened from disk, for the test that does so); MEMSCREEN is the
+tool that runs the same program on the in-memory device
+(tests/web/memscreen.cpp); AXE_JS is axe-core's axe.min.js. PageTest's cases
+run in both engines (ChromiumTest and FirefoxTest); ChromiumTest adds those
+that need the DevTools protocol (the clipboard, downloads, CPU figures).
+Every test starts its own server and browser, and ends by checking that the
+browser's console holds no error or warning.
+
+Input methods differ between the engines' drivers: in Chromium the DevTools
+protocol composes as an input method does (Input.imeSetComposition, then
+Input.insertText commits), with Chromium's own events and its own edits of
+the text area; WebDriver BiDi has no input method, so in Firefox the test
+dispatches the events Firefox sends, in Firefox's order (compositionend
+before the last input event), and edits the text area as Firefox would.
 """
 
 import contextlib
+import io
 import json
 import os
 import random
-import re
 import subprocess
 import sys
 import tempfile
@@ -24,11 +36,19 @@ sys.dont_write_bytecode = True  # keep the source folder clean
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, ".."))
-from harness.screens import PROMPT, TITLE, WELCOME, Farewell, Greeting, Intro  # noqa: E402,F401
+import bidi  # noqa: E402
+from harness.screens import PROMPT, RECORD, TITLE, WELCOME, Farewell, Greeting, Intro  # noqa: E402
+from PIL import Image  # noqa: E402
 from webpage import ActionChains, Browser, Keys, Page, StaticServer  # noqa: E402
 
 PAGE_DIR = None
 MEMSCREEN = None
+AXE_JS = None
+
+# The rules of WCAG 2.2 at levels A and AA, as axe-core tags them, and the
+# enhanced (AAA) contrast rule.
+WCAG_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"]
+AAA_RULES = ["color-contrast-enhanced"]
 
 
 def InMemory(keys, seed):
@@ -39,28 +59,42 @@ def InMemory(keys, seed):
     return json.loads(done.stdout)
 
 
+def Trimmed(rows):
+    """Rows as the page holds them: without the blanks that pad them to 80."""
+    return [r.rstrip(" ") for r in rows]
+
+
 class PageTest(unittest.TestCase):
+    """The cases that run in both engines (run through ChromiumTest and
+    FirefoxTest)."""
+
+    engine = None
     width, height = 1280, 800
+
+    @classmethod
+    def setUpClass(cls):
+        if cls is PageTest:
+            raise unittest.SkipTest("run through ChromiumTest and FirefoxTest")
 
     def setUp(self):
         self.stack = contextlib.ExitStack()
-        url = self.stack.enter_context(StaticServer(PAGE_DIR))
-        self.driver = self.stack.enter_context(Browser(self.width, self.height))
-        self.page = Page(self.driver, url)
+        self.url = self.stack.enter_context(StaticServer(PAGE_DIR))
+        if self.engine == "firefox":
+            self.browser = self.stack.enter_context(bidi.Browser(self.width, self.height))
+            self.page = Page(self.browser, self.url)
+        else:
+            self.driver = self.stack.enter_context(Browser(self.width, self.height))
+            self.page = Page(self.driver, self.url)
 
     def tearDown(self):
         try:
-            problems = [m for m in self.page.ConsoleMessages()
-                        if m["level"] in ("SEVERE", "WARNING")]
+            problems = self.page.Problems()
         finally:
             self.stack.close()
         self.assertEqual(problems, [], "the browser's console")
 
     def Js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def Cdp(self, command, **params):
-        return self.driver.execute_cdp_cmd(command, params)
+        return self.page.Js(script, *args)
 
     def Begin(self, name="Ann", fragment=""):
         """Opens the page, leaves the title screen with a key, gives the name."""
@@ -81,13 +115,58 @@ class PageTest(unittest.TestCase):
         text = self.page.Text()
         return text[text.index(after) + 2]
 
+    def Compose(self, steps, commit):
+        """An input method's composition in the text area: steps are the
+        texts it shows as it goes, commit the text it commits."""
+        if self.engine == "chromium":
+            for s in steps:
+                self.page.engine.Cdp("Input.imeSetComposition", text=s, selectionStart=len(s),
+                                     selectionEnd=len(s))
+            self.page.engine.Cdp("Input.insertText", text=commit)
+            return
+        self.Js("""
+            const [steps, commit] = arguments;
+            const t = document.getElementById('keys');
+            const start = t.selectionStart;
+            let end = t.selectionEnd;
+            const put = (text) => { t.setRangeText(text, start, end, 'end'); end = start + text.length; };
+            const input = (data, isComposing) => t.dispatchEvent(new InputEvent('input',
+                {inputType: 'insertCompositionText', data, isComposing, bubbles: true}));
+            t.dispatchEvent(new CompositionEvent('compositionstart', {data: '', bubbles: true}));
+            for (const s of steps) {
+              t.dispatchEvent(new CompositionEvent('compositionupdate', {data: s, bubbles: true}));
+              put(s);
+              input(s, true);
+            }
+            t.dispatchEvent(new CompositionEvent('compositionupdate', {data: commit, bubbles: true}));
+            put(commit);
+            t.dispatchEvent(new CompositionEvent('compositionend', {data: commit, bubbles: true}));
+            input(commit, false);""", steps, commit)
+
+    def Axe(self, what):
+        """axe-core's violations of the WCAG 2.2 A and AA rules and of the
+        AAA contrast rule, and what it could not decide (it leaves to a
+        person, such as an aria-label where no role takes one)."""
+        if not self.Js("return typeof axe !== 'undefined'"):
+            with open(AXE_JS) as f:
+                self.Js(f.read() + "\nreturn true;")
+        found = self.Js("""
+            const tags = arguments[0], rules = arguments[1];
+            const say = (rs) => rs.map((r) => r.id + ': ' + r.nodes.map((n) => n.target.join(' ') +
+                ' (' + n.failureSummary + ')').join('; '));
+            return axe.run(document, {runOnly: {type: 'tag', values: tags}}).then((a) =>
+              axe.run(document, {runOnly: {type: 'rule', values: rules}}).then((b) =>
+                [say(a.violations), say(b.violations), say(a.incomplete.concat(b.incomplete))]));
+            """, WCAG_TAGS, AAA_RULES)
+        self.assertEqual(found, [[], [], []], what)
+
     # --- A consultation ---
 
     def test_a_consultation_from_title_to_halt(self):
         page = self.page
         page.Open()
-        self.assertEqual([r.rstrip() for r in page.Rows()], TITLE)
-        self.assertEqual(self.driver.title, "Dr Vorna")
+        self.assertEqual(Trimmed(page.Rows()), TITLE)
+        self.assertEqual(self.Js("return document.title"), "Dr Vorna")
         self.assertEqual(self.Js("return document.documentElement.lang"), "en")
 
         page.Click()
@@ -110,12 +189,42 @@ class PageTest(unittest.TestCase):
         self.assertFalse(page.Cursor()[2], "the cursor is gone after the halt")
         self.assertEqual(self.Js("return document.activeElement.id"), "again")
 
-        # The screen reader hears the doctor, not the echo of what was typed.
-        said = page.Said()
-        for line in [WELCOME, PROMPT, Intro("Ann"), reply, Farewell("Ann"), "===>  HALT called"]:
-            self.assertIn(line, said)
-        self.assertNotIn("I feel tired", said)
-        self.assertNotIn("bye", said)
+    def test_the_log_holds_what_the_doctor_says_once_and_no_title_nor_typing(self):
+        # The screen reader's log: the doctor's lines, each once, in order;
+        # not the title screen, nor a key or a line the visitor typed (the
+        # text area holds what is being typed, and the reader says it).
+        page = self.page
+        page.Open()
+        self.assertEqual(page.Said(), [], "the title screen is not in the log")
+        self.assertEqual(self.Js("return document.getElementById('begin').hidden"), False)
+        page.Click()
+        page.Type("x")
+        page.WaitForText(PROMPT)
+        self.assertEqual(self.Js("return document.getElementById('begin').hidden"), True)
+        page.Type("An")
+        page.WaitForText(PROMPT + "  An")
+        self.assertEqual(page.Typed(), "An")
+        page.Type("n\n")
+        page.WaitForText(Intro("Ann"))
+        self.assertEqual(page.Typed(), "")
+        page.Type("I feel tirex\b")
+        page.WaitFor(lambda: page.Text()[-1] == "I feel tire", "the line typed")
+        self.assertEqual(page.Typed(), "I feel tire")
+        page.Type("d\n")
+        reply = self.AwaitReply("I feel tired")
+        page.Type("bye\n")
+        page.WaitFor(page.Ended, "the end of the consultation")
+        self.assertEqual(page.Said(), [WELCOME, PROMPT, RECORD, Intro("Ann"), reply.strip(),
+                                       Farewell("Ann"), "===>  HALT called"])
+
+    def test_the_log_keeps_the_last_fifty_lines_of_a_long_consultation(self):
+        self.Begin(fragment="#seed=5")
+        lines = [f"I feel tired {n}" for n in range(60)]
+        self.page.Type("".join(line + "\n" for line in lines))
+        self.AwaitReply(lines[-1], timeout=120)
+        said = self.page.Said()
+        self.assertEqual(len(said), 50)
+        self.assertEqual(said[-1], self.page.Text()[-1].strip(), "the last reply is the log's last")
 
     def test_ctrl_c_in_a_line_gives_the_warning(self):
         self.Begin()
@@ -124,6 +233,262 @@ class PageTest(unittest.TestCase):
         self.page.Press("c", Keys.CONTROL)
         self.page.WaitFor(self.page.Ended, "the end of the consultation")
         self.assertEqual(self.page.Text()[-2:], ["i fe", "===>  warning"])
+
+    def test_keys_without_characters_type_their_pc_codes(self):
+        # As on the PC, the line editor takes an extended key's scan code as
+        # typed: the arrows, Home, End, PgUp, PgDn, Insert, Delete, and the
+        # function keys the browser does not use (F2, F4, F8, F9).
+        self.Begin()
+        keys = [Keys.ARROW_UP, Keys.ARROW_DOWN, Keys.ARROW_LEFT, Keys.ARROW_RIGHT, Keys.HOME,
+                Keys.END, Keys.PAGE_UP, Keys.PAGE_DOWN, Keys.INSERT, Keys.DELETE, Keys.F2,
+                Keys.F4, Keys.F8, Keys.F9]
+        self.page.Type("".join(keys))
+        want = "HPKMGOIQRS<>BC"
+        self.page.WaitForText(want)
+        self.assertEqual(self.page.Text()[-1], want)
+        self.assertEqual(self.page.Cursor()[:2], [len(Greeting("Ann")), len(want)])
+
+    def test_the_browsers_own_keys_stay_the_browsers(self):
+        # Each key press is seen after the page's own handler: the page takes
+        # (prevents) the program's keys and leaves the browser's shortcuts
+        # alone. The test itself then keeps the browser from acting on them
+        # (a reload would end the test).
+        self.Begin()
+        self.Js("""
+            window.seen = [];
+            addEventListener('keydown', (e) => {
+              if (['Control', 'Shift', 'Alt'].includes(e.key)) return;
+              window.seen.push([(e.ctrlKey ? 'Ctrl+' : '') + (e.shiftKey ? 'Shift+' : '') +
+                                (e.altKey ? 'Alt+' : '') + e.key, e.defaultPrevented]);
+              e.preventDefault();
+            });""")
+        ctrl, shift, alt = Keys.CONTROL, Keys.SHIFT, Keys.ALT
+        cases = [  # (keys, their name in the event, taken by the page)
+            (("f", ctrl), "Ctrl+f", False), (("p", ctrl), "Ctrl+p", False),
+            (("s", ctrl), "Ctrl+s", False), (("r", ctrl), "Ctrl+r", False),
+            (("h", ctrl), "Ctrl+h", False), (("z", ctrl), "Ctrl+z", False),
+            (("i", ctrl, shift), "Ctrl+Shift+I", False), (("d", alt), "Alt+d", False),
+            ((Keys.F1,), "F1", False), ((Keys.F3,), "F3", False), ((Keys.F5,), "F5", False),
+            ((Keys.F6,), "F6", False), ((Keys.F7,), "F7", False), ((Keys.F10,), "F10", False),
+            ((Keys.F11,), "F11", False), ((Keys.F12,), "F12", False), ((Keys.TAB,), "Tab", False),
+            ((Keys.TAB, shift), "Shift+Tab", False),
+            (("q",), "q", True), ((Keys.BACKSPACE,), "Backspace", True),
+            (("d", ctrl), "Ctrl+d", True), (("l", ctrl), "Ctrl+l", True),
+            ((Keys.F2,), "F2", True), ((Keys.ARROW_LEFT,), "ArrowLeft", True),
+        ]
+        for keys, _, _ in cases:
+            self.page.Press(*keys)
+        self.page.WaitForText("<K")
+        self.assertEqual([tuple(s) for s in self.Js("return window.seen")],
+                         [(name, taken) for _, name, taken in cases])
+        self.assertEqual(self.page.Text()[-1], "<K", "q, erased; F2 and the left arrow typed")
+        self.assertFalse(self.page.Ended())
+
+    def test_ctrl_l_draws_the_screen_again(self):
+        self.Begin()
+        self.page.Type("I feel")
+        self.page.WaitForText("I feel")
+        before = self.page.Rows()
+        # Something else writes over the page (a translation, an extension).
+        self.Js("""
+            const rows = document.querySelectorAll('#screen .row');
+            rows[0].textContent = 'Bonjour.';
+            rows[8].textContent = '';""")
+        self.page.Press("l", Keys.CONTROL)
+        self.page.WaitFor(lambda: self.page.Rows() == before, "the screen drawn again")
+        self.page.Type(" tired\n")
+        self.AwaitReply("I feel tired")
+
+    def test_escape_at_the_name_prompt_gives_no_name(self):
+        self.page.Open()
+        self.page.Click()
+        self.page.Type("x")
+        self.page.WaitForText(PROMPT)
+        self.page.Press(Keys.ESCAPE)
+        self.page.WaitForText(Intro(""))
+        self.assertEqual(self.page.Text()[2], PROMPT)
+
+    def test_backspace_on_an_empty_line_rings_the_bell(self):
+        self.Begin()
+        self.page.Type("\b")
+        self.page.WaitFor(lambda: self.Js(
+            "return document.getElementById('screen').classList.contains('bell')"), "the bell")
+
+    # --- Input methods ---
+
+    def test_compositions_lose_nothing_typed_before_them(self):
+        page = self.page
+        page.Open()
+        page.Click()
+        page.Type("x")
+        page.WaitForText(PROMPT)
+        # A dead key: the accent alone, then the accented letter, which the
+        # name may hold (code page 437 has it).
+        page.Type("Jos")
+        page.WaitForText(PROMPT + "  Jos")
+        self.Compose(["\u00b4"], "\u00e9")
+        page.WaitForText(PROMPT + "  Jos\u00e9")
+        # A circumflex composed: the "^" shown meanwhile is what is replaced.
+        self.Compose(["^"], "\u00ea")
+        page.WaitForText(PROMPT + "  Jos\u00e9\u00ea")
+        page.Type("\b\n")
+        page.WaitForText(Intro("Jos\u00e9"))
+        # A tilde in a line, whose "~" and "\u00f1" the line editor does not
+        # take; then a CJK word, which it cannot show.
+        page.Type("I feel sa")
+        page.WaitForText("I feel sa")
+        self.Compose(["~"], "\u00f1")
+        page.Type("d")
+        page.WaitForText("I feel sad")
+        self.Compose(["\u306b", "\u306b\u307b", "\u306b\u307b\u3093", "\u65e5\u672c"],
+                     "\u65e5\u672c")
+        page.Type(" today\n")
+        self.AwaitReply("I feel sad today")
+        self.assertEqual(page.Text()[:3], [WELCOME, "", PROMPT + "  Jos\u00e9"])
+        self.assertEqual(page.Typed(), "")
+
+    # --- From disk ---
+
+    def test_a_whole_consultation_from_the_folder_opened_from_disk(self):
+        self.page = Page(self.page.engine, "file://" + os.path.join(os.path.abspath(PAGE_DIR), "index.html"))
+        self.Begin()
+        self.page.Type("I feel tired\n")
+        self.assertRegex(self.AwaitReply("I feel tired"), "tired")
+        self.page.Type("bye\n")
+        self.page.WaitFor(self.page.Ended, "the end of the consultation")
+        self.assertEqual(self.page.Text()[-1], "===>  HALT called")
+
+    # --- A fixed seed ---
+
+    def test_with_a_seed_the_screen_equals_the_in_memory_device(self):
+        lines = ["I feel tired all the time", "My mother says I work too hard",
+                 "I dream about computers", "You are not listening to me",
+                 "Well, nobody listens to me.", "I am sad", "because you hate me",
+                 "Do you remember my friend?", "I can not sleep"]
+        # The seed put in the address of the open page starts afresh with it.
+        self.Begin(name="Bob")
+        self.Begin(fragment="#seed=4321")
+        keys = b"x" + b"Ann\r"
+        for line in lines:
+            self.page.Type(line[:5] + "zz\b\b" + line[5:] + "\n")
+            self.AwaitReply(line)
+            keys += (line[:5] + "zz\x7f\x7f" + line[5:] + "\r").encode()
+        want = InMemory(keys, 4321)
+        self.assertEqual(self.page.Rows(), Trimmed(want["rows"]))
+        self.assertEqual(self.page.Cursor(), [want["row"], want["col"], True])
+
+    # --- The page ---
+
+    def test_nothing_comes_from_elsewhere_and_nothing_is_kept(self):
+        self.Begin()
+        self.page.Type("hello\n")
+        self.AwaitReply("hello")
+        loaded = self.Js("return performance.getEntriesByType('resource').map(e => e.name)")
+        origin = self.page.url.rstrip("/")
+        self.assertTrue(loaded)
+        for name in loaded:
+            self.assertTrue(name.startswith(origin + "/"), name)
+        self.assertEqual(self.Js("return document.cookie"), "")
+        self.assertEqual(self.Js("return localStorage.length + sessionStorage.length"), 0)
+        self.assertEqual(self.Js("return indexedDB.databases().then(d => d.length)"), 0)
+
+    def test_the_screen_is_text_one_line_per_row(self):
+        self.page.Open()
+        rows = self.page.Rows()
+        self.assertEqual(len(rows), 25)
+        self.assertEqual(rows, Trimmed(TITLE), "no blanks padding a row to 80")
+        # Copying the screen gives its lines.
+        self.Js("getSelection().selectAllChildren(document.getElementById('screen'))")
+        selected = self.Js("return getSelection().toString()").split("\n")
+        self.assertIn(TITLE[3].rstrip(), selected)
+
+    def test_axe_finds_nothing_on_the_title_in_a_consultation_and_at_the_end(self):
+        self.page.Open()
+        self.Axe("the title screen")
+        self.page.Click()
+        self.page.Type("x")
+        self.page.WaitForText(PROMPT)
+        self.page.Type("Ann\n")
+        self.page.WaitForText(Intro("Ann"))
+        self.page.Type("I feel tired\n")
+        self.AwaitReply("I feel tired")
+        self.page.Type("I fe")
+        self.Axe("in a consultation")
+        self.page.Type("\n bye\nbye\n")
+        self.page.WaitFor(self.page.Ended, "the end of the consultation")
+        self.Axe("at the end")
+
+    def test_the_cursor_is_a_thick_underline_seen_in_a_screenshot(self):
+        self.Begin()
+        self.Js("for (const a of document.getAnimations()) a.finish()")  # lit, between blinks
+        box = self.page.Box("#cursor")
+        cell = self.Js("""
+            const r = document.querySelector('#screen .row').getBoundingClientRect();
+            return [r.height, r.width / 80, devicePixelRatio];""")
+        height, width, scale = cell
+        self.assertGreaterEqual(box[3] - box[2], height / 5, "at least a fifth of the cell high")
+        self.assertAlmostEqual(box[1] - box[0], width, delta=1)
+        shot = Image.open(io.BytesIO(self.page.engine.Screenshot())).convert("L")
+        # The cell the cursor is in, from the screenshot: lit where the
+        # cursor is, as much as the box says.
+        left, top = round(box[0] * scale), round((box[3] - height) * scale)
+        part = shot.crop((left, top, left + round(width * scale), top + round(height * scale)))
+        lit = sum(1 for v in part.getdata() if v > 128) / (part.width * part.height)
+        self.assertGreaterEqual(lit, 0.18, "share of the cursor's cell lit in the screenshot")
+
+    def AssertInView(self, selector, what):
+        left, right, top, bottom, width, height = self.page.Box(selector)
+        self.assertGreaterEqual(left, 0, what)
+        self.assertLessEqual(right, width, what)
+        self.assertGreaterEqual(top, 0, what)
+        self.assertLessEqual(bottom, height, what)
+
+    def AssertWholeScreenInView(self):
+        self.AssertInView("#screen", "all 80 columns and 25 rows in view")
+        self.assertLessEqual(self.Js("return document.documentElement.scrollWidth"),
+                             self.Js("return innerWidth"), "nothing to scroll sideways")
+
+    def test_at_200_percent_zoom(self):
+        # 200% zoom on this window: half the CSS pixels, each two device pixels.
+        self.page.engine.Viewport(self.width // 2, self.height // 2 - 100, 2)
+        self.Begin()
+        self.AssertWholeScreenInView()
+        self.AssertInView("#help", "the help line in view")
+        self.page.Type("I feel tired\n")
+        self.AwaitReply("I feel tired")
+
+    def test_a_phone_held_sideways_shows_how_to_begin_and_a_tap_begins(self):
+        self.page.engine.Viewport(740, 360, 3, mobile=True)
+        self.page.Open()
+        self.AssertWholeScreenInView()
+        self.AssertInView("#help", "the help line in view")
+        self.AssertInView("#begin", "the line that says how to begin in view")
+        self.assertIn("tap the screen", self.Js("return document.getElementById('begin').textContent"))
+        self.assertEqual(Trimmed(self.page.Rows()), TITLE, "the title as the program draws it")
+        self.page.Click(pointer="touch")
+        self.page.WaitForText(PROMPT)
+        self.assertEqual(self.Js("return document.activeElement.id"), "keys",
+                         "the text area, which opens the keyboard, has the focus")
+        self.assertFalse(self.Js("return !document.getElementById('begin').hidden"))
+        self.assertEqual(self.page.Text()[2], PROMPT, "the tap typed nothing at the prompt")
+
+
+class ChromiumTest(PageTest):
+    engine = "chromium"
+
+    def Cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def Save(self):
+        """Saves the consultation as a person does (the link clicked, the
+        file downloaded); returns the file's text."""
+        downloads = self.stack.enter_context(tempfile.TemporaryDirectory())
+        self.Cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        self.driver.find_element("id", "save").click()
+        path = os.path.join(downloads, "consultation.txt")
+        self.page.WaitFor(lambda: os.path.exists(path), "the download")
+        with open(path, encoding="utf-8", newline="") as f:
+            return f.read()
 
     def test_ctrl_c_with_text_selected_copies_it(self):
         self.Begin()
@@ -141,36 +506,6 @@ class PageTest(unittest.TestCase):
         self.page.Click()
         self.page.Type("hello\n")
         self.AwaitReply("hello")
-
-    def test_keys_without_characters_type_their_pc_codes(self):
-        # As on the PC, the line editor takes an extended key's scan code as
-        # typed: the arrows, Home, End, PgUp, PgDn, Insert, Delete, F1-F10.
-        # F11 and F12 have codes above "z" and type nothing.
-        self.Begin()
-        keys = [Keys.ARROW_UP, Keys.ARROW_DOWN, Keys.ARROW_LEFT, Keys.ARROW_RIGHT, Keys.HOME,
-                Keys.END, Keys.PAGE_UP, Keys.PAGE_DOWN, Keys.INSERT, Keys.DELETE, Keys.F1,
-                Keys.F2, Keys.F3, Keys.F4, Keys.F5, Keys.F6, Keys.F7, Keys.F8, Keys.F9,
-                Keys.F10, Keys.F11, Keys.F12, Keys.TAB]
-        self.page.Type("".join(keys))
-        want = "HPKMGOIQRS;<=>?@ABCD"
-        self.page.WaitForText(want)
-        self.assertEqual(self.page.Text()[-1], want)
-        self.assertEqual(self.page.Cursor()[:2], [len(Greeting("Ann")), len(want)])
-
-    def test_escape_at_the_name_prompt_gives_no_name(self):
-        self.page.Open()
-        self.page.Click()
-        self.page.Type("x")
-        self.page.WaitForText(PROMPT)
-        self.page.Press(Keys.ESCAPE)
-        self.page.WaitForText(Intro(""))
-        self.assertEqual(self.page.Text()[2], PROMPT)
-
-    def test_backspace_on_an_empty_line_rings_the_bell(self):
-        self.Begin()
-        self.page.Type("\b")
-        self.page.WaitFor(lambda: self.Js(
-            "return document.getElementById('screen').classList.contains('bell')"), "the bell")
 
     # --- Pastes ---
 
@@ -215,26 +550,9 @@ class PageTest(unittest.TestCase):
         self.assertGreater(redraws, 20, "the screen showed the paste going on")
 
         want = InMemory(b"x" + b"Ann\r" + text.encode(), 777)
-        self.assertEqual(self.page.Rows(), want["rows"])
+        self.assertEqual(self.page.Rows(), Trimmed(want["rows"]))
 
-    # --- A fixed seed ---
-
-    def test_with_a_seed_the_screen_equals_the_in_memory_device(self):
-        lines = ["I feel tired all the time", "My mother says I work too hard",
-                 "I dream about computers", "You are not listening to me",
-                 "Well, nobody listens to me.", "I am sad", "because you hate me",
-                 "Do you remember my friend?", "I can not sleep"]
-        # The seed put in the address of the open page starts afresh with it.
-        self.Begin(name="Bob")
-        self.Begin(fragment="#seed=4321")
-        keys = b"x" + b"Ann\r"
-        for line in lines:
-            self.page.Type(line[:5] + "zz\b\b" + line[5:] + "\n")
-            self.AwaitReply(line)
-            keys += (line[:5] + "zz\x7f\x7f" + line[5:] + "\r").encode()
-        want = InMemory(keys, 4321)
-        self.assertEqual(self.page.Rows(), want["rows"])
-        self.assertEqual(self.page.Cursor(), [want["row"], want["col"], True])
+    # --- Saving ---
 
     def test_save_gives_the_plain_transcript_and_consult_again_starts_afresh(self):
         self.Begin(name="Ann", fragment="#seed=99")
@@ -242,14 +560,7 @@ class PageTest(unittest.TestCase):
         for line in typed:
             self.page.Type(line + "\n")
         self.page.WaitFor(self.page.Ended, "the end of the consultation")
-        # Saved as a person saves it: the link clicked, the file downloaded.
-        downloads = self.stack.enter_context(tempfile.TemporaryDirectory())
-        self.Cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
-        self.driver.find_element("id", "save").click()
-        path = os.path.join(downloads, "consultation.txt")
-        self.page.WaitFor(lambda: os.path.exists(path), "the download")
-        with open(path, encoding="utf-8", newline="") as f:
-            saved = f.read()
+        saved = self.Save()
         want = InMemory(("xAnn\r" + "".join(t + "\r" for t in typed)).encode(), 99)
         self.assertEqual(saved, want["transcript"])
         self.assertTrue(saved.endswith("\n===>  HALT called\n"))
@@ -258,11 +569,34 @@ class PageTest(unittest.TestCase):
         self.page.WaitForText("Hit any key to go.")
         self.assertEqual(self.Js("return location.hash"), "", "a fresh start has a fresh seed")
         self.assertFalse(self.page.Ended())
+        self.assertEqual(self.page.Said(), [], "a fresh log")
         self.page.Click()
         self.page.Type("x")
         self.page.WaitForText(PROMPT)
 
-    # --- The page ---
+    def test_a_second_consultation_saves_only_its_own_transcript(self):
+        self.Begin(name="Ann")
+        self.page.Type("I feel tired\nbye\n")
+        self.page.WaitFor(self.page.Ended, "the end of the consultation")
+        self.driver.find_element("id", "again").click()
+        self.page.WaitForText("Hit any key to go.")
+        self.page.Click()
+        self.page.Type("x")
+        self.page.WaitForText(PROMPT)
+        self.page.Type("Bob\n")
+        self.page.WaitForText(Intro("Bob"))
+        self.page.Type("I dream about computers\nbye\n")
+        self.page.WaitFor(self.page.Ended, "the end of the consultation")
+        saved = self.Save()
+        self.assertIn("I dream about computers\n", saved)
+        self.assertNotIn("I feel tired", saved)
+        self.assertNotIn("Ann", saved)
+        self.assertEqual(saved.count("===>  HALT called"), 1)
+        heading = next(line for line in TITLE if line.strip())
+        self.assertTrue(saved.startswith(heading), "the second consultation's title first")
+        self.assertEqual(saved.count(heading), 1)
+
+    # --- The page's figures ---
 
     def test_waiting_in_the_line_editor_costs_nothing(self):
         # Once the cursor has stopped blinking, nothing runs until a key: the
@@ -281,64 +615,14 @@ class PageTest(unittest.TestCase):
         self.page.Type("I feel tired\n")
         self.AwaitReply("I feel tired")
 
-    def test_nothing_comes_from_elsewhere_and_nothing_is_kept(self):
-        self.Begin()
-        self.page.Type("hello\n")
-        self.AwaitReply("hello")
-        loaded = self.Js("return performance.getEntriesByType('resource').map(e => e.name)")
-        origin = self.page.url.rstrip("/")
-        self.assertTrue(loaded)
-        for name in loaded:
-            self.assertTrue(name.startswith(origin + "/"), name)
-        self.assertEqual(self.Js("return document.cookie"), "")
-        self.assertEqual(self.Js("return localStorage.length + sessionStorage.length"), 0)
-        databases = self.driver.execute_async_script(
-            "indexedDB.databases().then(d => arguments[0](d.length))")
-        self.assertEqual(databases, 0)
-
-    def test_the_screen_is_text_one_line_per_row(self):
-        self.page.Open()
-        rows = self.page.Rows()
-        self.assertEqual(len(rows), 25)
-        self.assertEqual({len(r) for r in rows}, {80})
-        # Copying the screen gives its lines.
-        self.Js("getSelection().selectAllChildren(document.getElementById('screen'))")
-        selected = self.Js("return getSelection().toString()").split("\n")
-        self.assertIn(TITLE[3], [line.rstrip() for line in selected])
-
-    def AssertWholeScreenInView(self):
-        box = self.Js("""
-            const r = document.getElementById('screen').getBoundingClientRect();
-            return [r.left, r.right, r.top, r.bottom, innerWidth, innerHeight,
-                    document.documentElement.scrollWidth];""")
-        left, right, top, bottom, width, height, scrollWidth = box
-        self.assertGreaterEqual(left, 0)
-        self.assertLessEqual(right, width, "all 80 columns in view")
-        self.assertGreaterEqual(top, 0)
-        self.assertLessEqual(bottom, height, "all 25 rows in view")
-        self.assertLessEqual(scrollWidth, width, "nothing to scroll sideways")
-
-    def test_at_200_percent_zoom(self):
-        # 200% zoom on this window: half the CSS pixels, each two device pixels.
-        self.Cdp("Emulation.setDeviceMetricsOverride", width=self.width // 2,
-                 height=self.height // 2 - 100, deviceScaleFactor=2, mobile=False)
-        self.Begin()
-        self.AssertWholeScreenInView()
-        self.page.Type("I feel tired\n")
-        self.AwaitReply("I feel tired")
-
-    def test_a_phone_held_sideways_with_its_on_screen_keyboard(self):
-        self.Cdp("Emulation.setDeviceMetricsOverride", width=844, height=390,
-                 deviceScaleFactor=3, mobile=True)
-        self.Cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    def test_a_phone_keyboard_types_and_composes_words(self):
+        self.page.engine.Viewport(844, 390, 3, mobile=True)
         self.page.Open()
         self.AssertWholeScreenInView()
-        self.Cdp("Input.synthesizeTapGesture", x=400, y=150, tapCount=1, gestureSourceType="touch")
-        self.page.WaitFor(lambda: self.Js("return document.activeElement.id") == "keys",
-                          "the text area that opens the keyboard to have the focus")
-        # An on-screen keyboard sends no key codes: text comes as input.
-        self.Cdp("Input.insertText", text="x")
+        self.page.Click(pointer="touch")
         self.page.WaitForText(PROMPT)
+        self.assertEqual(self.Js("return document.activeElement.id"), "keys")
+        # An on-screen keyboard sends no key codes: text comes as input.
         self.Cdp("Input.insertText", text="Ann")
         self.Cdp("Input.dispatchKeyEvent", type="keyDown", key="Enter", code="Enter",
                  windowsVirtualKeyCode=13, text="\r")
@@ -352,14 +636,19 @@ class PageTest(unittest.TestCase):
         self.Cdp("Input.dispatchKeyEvent", type="rawKeyDown", key="Unidentified",
                  windowsVirtualKeyCode=229, commands=["deleteBackward"])
         self.page.WaitForText("I feel tired")
+        self.assertEqual(self.page.Typed(), "I feel tired")
         self.Cdp("Input.insertText", text="\n")
         self.assertRegex(self.AwaitReply("I feel tired"), "tired")
 
 
+class FirefoxTest(PageTest):
+    engine = "firefox"
+
+
 def main():
-    global PAGE_DIR, MEMSCREEN
-    PAGE_DIR, MEMSCREEN = sys.argv[1], sys.argv[2]
-    del sys.argv[1:3]
+    global PAGE_DIR, MEMSCREEN, AXE_JS
+    PAGE_DIR, MEMSCREEN, AXE_JS = sys.argv[1], sys.argv[2], sys.argv[3]
+    del sys.argv[1:4]
     unittest.main(verbosity=2)
 
 

@@ -1,8 +1,9 @@
 """The built page (build/web/) served by Python's own static server on
-127.0.0.1 and driven in headless Chromium through chromium-driver, as a
-person would: clicks, key presses and pastes are the browser's own input
-events (the DevTools protocol's Input domain), not calls into the page.
-Shared by the tests (tests/web/) and the figures (bench/web_bench.py)."""
+127.0.0.1 and driven as a person would, in headless Chromium through
+chromium-driver or in headless Firefox through WebDriver BiDi (bidi.py):
+clicks, taps and key presses are the browser's own input events, not calls
+into the page. Shared by the tests (tests/web/) and the figures
+(bench/web_bench.py)."""
 
 import contextlib
 import os
@@ -71,22 +72,78 @@ def Browser(width=1280, height=800):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-class Page:
-    """One visit of the page in a browser."""
+class Chromium:
+    """The engine's side of a Page in Chromium: Selenium, and the DevTools
+    protocol where WebDriver has no word for it."""
 
-    def __init__(self, driver, url):
+    name = "chromium"
+
+    def __init__(self, driver):
         self.driver = driver
+
+    def Navigate(self, url):
+        self.driver.get(url)
+
+    def Js(self, body, *args):
+        return self.driver.execute_script(body, *args)
+
+    def Cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def Keys(self, actions):
+        chain = ActionChains(self.driver)
+        for what, key in actions:
+            if what == "down":
+                chain.key_down(key)
+            else:
+                chain.key_up(key)
+        chain.perform()
+
+    def Tap(self, x, y, pointer="mouse", count=1):
+        if pointer == "touch":
+            self.Cdp("Input.synthesizeTapGesture", x=x, y=y, tapCount=count,
+                     gestureSourceType="touch")
+            return
+        self.Cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+        for n in range(1, count + 1):
+            for kind in ["mousePressed", "mouseReleased"]:
+                self.Cdp("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                         clickCount=n)
+
+    def Screenshot(self):
+        return self.driver.get_screenshot_as_png()
+
+    def Viewport(self, width, height, scale=1, mobile=False):
+        self.Cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                 deviceScaleFactor=scale, mobile=mobile)
+        if mobile:
+            self.Cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def Messages(self):
+        levels = {"SEVERE": "error", "WARNING": "warn"}
+        return [(levels.get(m["level"], m["level"].lower()), m["message"])
+                for m in self.driver.get_log("browser")]
+
+
+class Page:
+    """One visit of the page in a browser: engine is Chromium(driver), a
+    bidi.Firefox, or a Selenium driver for Chromium."""
+
+    def __init__(self, engine, url):
+        self.engine = engine if hasattr(engine, "Keys") else Chromium(engine)
         self.url = url
 
     def Open(self, fragment=""):
-        self.driver.get(self.url + fragment)
+        self.engine.Navigate(self.url + fragment)
         self.WaitForText("Hit any key to go.")
+
+    def Js(self, body, *args):
+        return self.engine.Js(body, *args)
 
     # --- Reading ---
 
     def Rows(self):
-        return self.driver.execute_script(
-            "return Array.from(document.querySelectorAll('#screen .row'), r => r.textContent)")
+        return self.Js("return Array.from(document.querySelectorAll('#screen .row'), r => r.textContent)")
 
     def Row(self, n):
         rows = self.Rows()
@@ -101,21 +158,32 @@ class Page:
 
     def Cursor(self):
         """The cursor's (row, col) as the page shows it, and whether it is on."""
-        return self.driver.execute_script("""
+        return self.Js("""
             const s = document.getElementById('screen').style;
             return [Number(s.getPropertyValue('--row')), Number(s.getPropertyValue('--col')),
                     !document.getElementById('cursor').classList.contains('off')];""")
 
     def Said(self):
         """The lines given to screen readers so far."""
-        return self.driver.execute_script(
-            "return Array.from(document.querySelectorAll('#said p'), p => p.textContent)")
+        return self.Js("return Array.from(document.querySelectorAll('#said p'), p => p.textContent)")
+
+    def Typed(self):
+        """What the hidden text area holds: the line being typed."""
+        return self.Js("return document.getElementById('keys').value")
 
     def Ended(self):
-        return self.driver.execute_script("return !document.getElementById('end').hidden")
+        return self.Js("return !document.getElementById('end').hidden")
 
-    def ConsoleMessages(self):
-        return self.driver.get_log("browser")
+    def Box(self, selector):
+        """The element's box in the viewport, and the viewport's size:
+        [left, right, top, bottom, width, height]."""
+        return self.Js("""
+            const r = document.querySelector(arguments[0]).getBoundingClientRect();
+            return [r.left, r.right, r.top, r.bottom, innerWidth, innerHeight];""", selector)
+
+    def Problems(self):
+        """The console's errors and warnings so far."""
+        return [m for m in self.engine.Messages() if m[0] in ("error", "warn", "warning")]
 
     def WaitFor(self, condition, what, timeout=30):
         deadline = time.monotonic() + timeout
@@ -136,29 +204,29 @@ class Page:
 
     # --- Input, as a person gives it ---
 
-    def Click(self):
-        self.driver.find_element("id", "screen").click()
+    def Click(self, selector="#screen", pointer="mouse"):
+        """A click (or with pointer "touch", a tap) in the middle of the element."""
+        left, right, top, bottom = self.Box(selector)[:4]
+        self.engine.Tap((left + right) / 2, (top + bottom) / 2, pointer)
 
     def Type(self, text):
         """Presses the keys for text; "\\n" is Enter, "\\b" Backspace."""
         keys = text.replace("\n", Keys.ENTER).replace("\b", Keys.BACKSPACE)
-        ActionChains(self.driver).send_keys(keys).perform()
+        actions = []
+        for k in keys:
+            actions += [("down", k), ("up", k)]
+        self.engine.Keys(actions)
 
-    def Press(self, key, modifier=None):
-        chain = ActionChains(self.driver)
-        if modifier:
-            chain.key_down(modifier)
-        chain.send_keys(key)
-        if modifier:
-            chain.key_up(modifier)
-        chain.perform()
+    def Press(self, key, *modifiers):
+        """Presses key with the modifiers held."""
+        self.engine.Keys([("down", m) for m in modifiers] + [("down", key), ("up", key)]
+                         + [("up", m) for m in reversed(modifiers)])
 
     def Paste(self, text):
-        """Puts text on the clipboard and pastes it with Ctrl-V."""
-        self.driver.execute_cdp_cmd("Browser.grantPermissions", {
-            "origin": self.url.rstrip("/"),
-            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-        self.driver.execute_async_script(
+        """Puts text on the clipboard and pastes it with Ctrl-V (Chromium)."""
+        self.engine.Cdp("Browser.grantPermissions", origin=self.url.rstrip("/"),
+                        permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
+        self.engine.driver.execute_async_script(
             "navigator.clipboard.writeText(arguments[0]).then(arguments[1], e => arguments[1](String(e)))",
             text)
         self.Press("v", Keys.CONTROL)

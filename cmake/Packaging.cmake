@@ -196,6 +196,8 @@ ${license}
 ")
 file(WRITE ${vorna_debian_docs}/changelog "${changelog}")
 
+vorna_install_folders(END)
+
 # Runs after everything above is installed, in cpack's staging folder only.
 # Debian keeps games in /usr/games and strips the notes and comments the
 # linker leaves in a binary; gzip -9n compresses as far as it goes and leaves

@@ -17,7 +17,7 @@ what="${1:-build}"
 case "$what" in
   build | serve | test | bench | picture) ;;
   *)
-    echo "usage: scripts/web.sh [serve|test|bench|picture]" >&2
+    echo "usage: scripts/web.sh [serve|test|bench|picture]   (PORT=N scripts/web.sh serve: port N, not 8000)" >&2
     exit 2
     ;;
 esac
@@ -60,9 +60,14 @@ fi
 
 rm -rf "$out.new"
 mkdir -p "$out.new"
-cp web/index.html web/page.css web/page.js web/icon.svg "$wasm/web/vorna.js" "$wasm/web/vorna.wasm" \
-  "$font" "$out.new/"
-cp /usr/share/doc/fonts-dejavu-core/copyright "$out.new/DejaVuSansMono-LICENSE.txt"
+# The folder rwxr-xr-x and every file rw-r--r--, whatever the umask and
+# whatever mode the toolchain gave a file (the linker makes vorna.wasm
+# executable): the site is files to serve, never to run, and `rsync -a` takes
+# the modes along to the web host.
+chmod 755 "$out.new"
+install -m 644 web/index.html web/page.css web/page.js web/icon.svg "$wasm/web/vorna.js" \
+  "$wasm/web/vorna.wasm" "$font" "$out.new/"
+install -m 644 /usr/share/doc/fonts-dejavu-core/copyright "$out.new/DejaVuSansMono-LICENSE.txt"
 rm -rf "$out"
 mv "$out.new" "$out"
 

@@ -58,6 +58,15 @@ if(VORNA_CXX_STACK_PROTECTOR_STRONG)
   add_compile_options($<${vorna_optimised}:-fstack-protector-strong>)
 endif()
 
+# __FILE__, in the assertions' messages, names a source file from the top of
+# the source, so that the program does not carry the folder it was built in
+# (makepkg warns of a package that does).
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fmacro-prefix-map=/a/=b/ VORNA_CXX_MACRO_PREFIX_MAP)
+if(VORNA_CXX_MACRO_PREFIX_MAP)
+  add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+endif()
+
 # Relocations resolved at start and then made read-only: ELF linkers only.
 vorna_check_link_options(VORNA_LD_RELRO_NOW -Wl,-z,relro -Wl,-z,now)
 if(VORNA_LD_RELRO_NOW)

@@ -5,25 +5,70 @@
 #                                            and file)
 #   cpack --config CPackSourceConfig.cmake   vorna-<version>.tar.gz: the files
 #                                            git tracks, under vorna-<version>/
+#                                            (needs GNU tar)
 #
-# Both are made the same way every time: every file is stamped with
-# SOURCE_DATE_EPOCH, taken from the last commit when it is not set (from the
-# date of the newest version in NEWS outside a git checkout), so that the same
-# commit gives the same .deb byte for byte. cmake/CPackProjectConfig.cmake.in
-# does that, and the source package's gathering, when cpack runs.
+# Both are made the same way every time, whoever builds them, under whatever
+# umask and locale: every file is stamped with SOURCE_DATE_EPOCH, taken from
+# the last commit when it is not set (from the date of the newest version in
+# NEWS outside a git checkout); every folder is rwxr-xr-x and every file
+# rw-r--r--, the program and the tracked executables rwxr-xr-x; everything is
+# owned by root; so that the same commit gives the same packages byte for
+# byte. cmake/CPackProjectConfig.cmake.in sets the time, and gathers the
+# source package's files, when cpack runs; cmake/CPackPostBuild.cmake sets
+# what cpack would otherwise take from the builder's disk.
 #
 # `cmake --install` installs bin/vorna, its man page, LICENSE and NEWS as they
-# are; only the Debian package's own staging install (VORNA_DEBIAN_PACKAGE, set
-# for cpack below) makes what Debian expects of a game: the program in
-# /usr/games, the man page compressed, and the copyright file and changelog in
-# /usr/share/doc/vorna in Debian's formats in place of LICENSE and NEWS, and
-# lintian's overrides.
+# are, and the files of contrib/ as examples, each naming the program where it
+# was installed; only the Debian package's own staging install
+# (VORNA_DEBIAN_PACKAGE, set for cpack below) makes what Debian expects of a
+# game: the program in /usr/games, the man page compressed, the copyright file
+# and changelog in /usr/share/doc/vorna in Debian's formats in place of
+# LICENSE and NEWS, and lintian's overrides. The RPM (contrib/vorna.spec) and
+# the Arch Linux package (contrib/PKGBUILD) are made from the source package
+# with `cmake --install` as it is.
 
 set(VORNA_MAINTAINER "The vorna authors <vorna@example.org>")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NEWS)
 
 install(FILES LICENSE NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# What the steps below need of this configuration, for the install script.
+install(CODE "set(vorna_source \"${PROJECT_SOURCE_DIR}\")
+set(vorna_examples_dir \"${PROJECT_BINARY_DIR}/examples\")
+set(vorna_bindir \"${CMAKE_INSTALL_BINDIR}\")
+set(vorna_mandir \"${CMAKE_INSTALL_MANDIR}\")
+set(vorna_docdir \"${CMAKE_INSTALL_DOCDIR}\")
+set(vorna_strip \"${CMAKE_STRIP}\")
+set(vorna_debian_docs \"${PROJECT_BINARY_DIR}/debian-docs\")")
+
+# The examples: the files of contrib/ (the systemd units, the sshd snippet and
+# how to install them) in DOCDIR/examples. In contrib/ the commands they run
+# name /usr/games/vorna, where the Debian package puts the program; each copy
+# installed names the program this installation puts in place instead, so
+# that it can be used as it is. It is written into the build folder when the
+# installation runs, since only then is the prefix known.
+set(vorna_examples README.md sshd-vorna.conf vorna.socket vorna@.service)
+install(CODE "set(vorna_examples \"${vorna_examples}\")")
+install(CODE [[
+if(VORNA_DEBIAN_PACKAGE)
+  set(vorna_program_dir games)
+else()
+  set(vorna_program_dir "${vorna_bindir}")
+endif()
+if(NOT IS_ABSOLUTE "${vorna_program_dir}")
+  set(vorna_program_dir "${CMAKE_INSTALL_PREFIX}/${vorna_program_dir}")
+endif()
+foreach(name IN LISTS vorna_examples)
+  file(READ "${vorna_source}/contrib/${name}" text)
+  string(REPLACE "ExecStart=/usr/games/vorna " "ExecStart=${vorna_program_dir}/vorna " text "${text}")
+  string(REPLACE "ForceCommand /usr/games/vorna " "ForceCommand ${vorna_program_dir}/vorna "
+    text "${text}")
+  file(WRITE "${vorna_examples_dir}/${name}" "${text}")
+endforeach()
+]])
+list(TRANSFORM vorna_examples PREPEND ${PROJECT_BINARY_DIR}/examples/ OUTPUT_VARIABLE vorna_example_files)
+install(FILES ${vorna_example_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorna)
@@ -151,37 +196,61 @@ ${license}
 ")
 file(WRITE ${vorna_debian_docs}/changelog "${changelog}")
 
-# Runs after the program, its man page and documents are installed. Debian
-# keeps games in /usr/games and strips the notes and comments the linker
-# leaves in a binary; gzip -9n compresses as far as it goes and leaves the
-# file's name and time out.
-install(CODE "
+vorna_install_folders(END)
+
+# Runs after everything above is installed, in cpack's staging folder only.
+# Debian keeps games in /usr/games and strips the notes and comments the
+# linker leaves in a binary; gzip -9n compresses as far as it goes and leaves
+# the file's name and time out, and compresses what Debian's policy asks:
+# the man page, the changelog, and documents (examples too) larger than 4 KiB.
+# The modes are then set, rather than left to the builder's umask.
+install(CODE [[
 if(VORNA_DEBIAN_PACKAGE)
-  set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-  if(NOT \"${CMAKE_INSTALL_BINDIR}\" STREQUAL \"games\")
-    file(MAKE_DIRECTORY \"\${root}/games\")
-    file(RENAME \"\${root}/${CMAKE_INSTALL_BINDIR}/vorna\" \"\${root}/games/vorna\")
-    execute_process(COMMAND rmdir \"\${root}/${CMAKE_INSTALL_BINDIR}\")
+  if("$ENV{DESTDIR}" STREQUAL "")
+    message(FATAL_ERROR "VORNA_DEBIAN_PACKAGE is for cpack's staging install (a DESTDIR), "
+      "never for an installation in place")
   endif()
-  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-    \"\${root}/games/vorna\" COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND gzip -9nf \"\${root}/${CMAKE_INSTALL_MANDIR}/man6/vorna.6\"
+  set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  if(NOT vorna_bindir STREQUAL "games")
+    file(MAKE_DIRECTORY "${root}/games")
+    file(RENAME "${root}/${vorna_bindir}/vorna" "${root}/games/vorna")
+    execute_process(COMMAND rmdir "${root}/${vorna_bindir}")
+  endif()
+  execute_process(COMMAND "${vorna_strip}" --remove-section=.comment --remove-section=.note
+    "${root}/games/vorna" COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND gzip -9nf "${root}/${vorna_mandir}/man6/vorna.6"
     COMMAND_ERROR_IS_FATAL ANY)
-  set(doc \"\${root}/${CMAKE_INSTALL_DOCDIR}\")
-  file(REMOVE \"\${doc}/LICENSE\" \"\${doc}/NEWS\")
-  file(COPY \"${vorna_debian_docs}/copyright\" \"${vorna_debian_docs}/changelog\"
-    DESTINATION \"\${doc}\" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  execute_process(COMMAND gzip -9nf \"\${doc}/changelog\" COMMAND_ERROR_IS_FATAL ANY)
-  file(COPY \"${PROJECT_SOURCE_DIR}/cmake/lintian-overrides\"
-    DESTINATION \"\${root}/share/lintian/overrides\"
-    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  file(RENAME \"\${root}/share/lintian/overrides/lintian-overrides\"
-    \"\${root}/share/lintian/overrides/vorna\")
+  set(doc "${root}/${vorna_docdir}")
+  file(REMOVE "${doc}/LICENSE" "${doc}/NEWS")
+  file(COPY "${vorna_debian_docs}/copyright" "${vorna_debian_docs}/changelog" DESTINATION "${doc}")
+  execute_process(COMMAND gzip -9nf "${doc}/changelog" COMMAND_ERROR_IS_FATAL ANY)
+  file(GLOB examples "${doc}/examples/*")
+  foreach(example IN LISTS examples)
+    file(SIZE "${example}" size)
+    if(size GREATER 4096)
+      execute_process(COMMAND gzip -9nf "${example}" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  endforeach()
+  file(COPY "${vorna_source}/cmake/lintian-overrides" DESTINATION "${root}/share/lintian/overrides")
+  file(RENAME "${root}/share/lintian/overrides/lintian-overrides"
+    "${root}/share/lintian/overrides/vorna")
+  # Every folder and the program rwxr-xr-x, every other file rw-r--r--.
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true "${root}/*")
+  foreach(entry IN LISTS root entries)
+    if(IS_DIRECTORY "${entry}" OR entry STREQUAL "${root}/games/vorna")
+      file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    else()
+      file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()
+  endforeach()
 endif()
-")
+]])
 
 find_package(Git QUIET)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CPackPostBuild.cmake)
+set(CPACK_VORNA_SOURCE_STAGE "${CPACK_SOURCE_INSTALLED_DIRECTORIES}")
 
 include(CPack)

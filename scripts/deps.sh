@@ -6,6 +6,8 @@
 #                                 test     everything ./check needs
 #                                 bench    what scripts/bench.sh needs
 #                                 package  what `cpack -G DEB` needs
+#                                 rpm      what building and checking the RPM needs
+#                                 arch     what building the Arch Linux package needs
 #   scripts/deps.sh PACKAGE...    these Debian packages (groups and names mix)
 #
 # Runs apt-get as root, or through sudo; says what to do when neither works.
@@ -17,11 +19,17 @@ build=(cmake ninja-build g++)
 # dpkg-dev makes the Debian package; cpack also runs file(1) on what it packs.
 package=(dpkg-dev file)
 bench=("${build[@]}" libbenchmark-dev python3)
+# The RPM (contrib/vorna.spec) is built with Debian's rpmbuild and judged by
+# rpmlint; the Arch Linux package (contrib/PKGBUILD) with Debian's makepkg,
+# which packs with bsdtar and fakeroot. package.rpm and package.arch are
+# skipped without them.
+rpm=(rpm rpmlint)
+arch=(pacman-package-manager libarchive-tools fakeroot)
 # lintian judges the package as Debian would: without it package.deb_lintian
 # is not registered, and a package that Debian would refuse could pass.
 test=("${build[@]}" "${package[@]}" clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config
-  tmux python3 groff-base man-db git lintian)
+  tmux python3 groff-base man-db git lintian "${rpm[@]}" "${arch[@]}")
 
 say() { echo "deps.sh: $*" >&2; }
 
@@ -33,9 +41,11 @@ for arg in "$@"; do
     test) wanted+=("${test[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     package) wanted+=("${package[@]}") ;;
+    rpm) wanted+=("${rpm[@]}") ;;
+    arch) wanted+=("${arch[@]}") ;;
     *)
       if [[ ! "$arg" =~ ^[a-z0-9][a-z0-9+.-]+$ ]]; then
-        say "\"$arg\" is neither a group (build, test, bench, package) nor a Debian package name"
+        say "\"$arg\" is neither a group (build, test, bench, package, rpm, arch) nor a Debian package name"
         exit 64
       fi
       wanted+=("$arg")

@@ -19,7 +19,7 @@ what="${1:-build}"
 case "$what" in
   build | serve | test | bench | picture) ;;
   *)
-    echo "usage: scripts/web.sh [serve|test|bench|picture]" >&2
+    echo "usage: scripts/web.sh [serve|test|bench|picture]   (PORT=N scripts/web.sh serve: port N, not 8000)" >&2
     exit 2
     ;;
 esac
@@ -62,9 +62,14 @@ fi
 
 rm -rf "$out.new"
 mkdir -p "$out.new"
-cp web/index.html web/page.js web/icon.svg "$out.new/"
+# The folder rwxr-xr-x and every file rw-r--r--, whatever the umask: the site
+# is files to serve, never to run, and `rsync -a` takes the modes along to the
+# web host. The WebAssembly and the font travel inside vorna.js and page.css.
+chmod 755 "$out.new"
+install -m 644 web/index.html web/page.js web/icon.svg "$out.new/"
 "$python" web/bundle.py "$wasm/web/vorna.wasm" "$wasm/web/vorna.js" "$font" web/page.css "$out.new"
-cp /usr/share/doc/fonts-dejavu-core/copyright "$out.new/DejaVuSansMono-LICENSE.txt"
+chmod 644 "$out.new/vorna.js" "$out.new/page.css"
+install -m 644 /usr/share/doc/fonts-dejavu-core/copyright "$out.new/DejaVuSansMono-LICENSE.txt"
 rm -rf "$out"
 mv "$out.new" "$out"
 

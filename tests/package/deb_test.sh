@@ -3,9 +3,9 @@
 # with dpkg into a scratch root, runs the installed program on a scripted
 # conversation, and removes it again, leaving nothing behind.
 #
-#   deb_test.sh <cpack> <build folder> <version> <man page source> <LICENSE>
+#   deb_test.sh <cpack> <build folder> <version> <man page source> <LICENSE> <contrib folder>
 set -euo pipefail
-cpack="$1" build="$2" version="$3" manpage="$4" license="$5"
+cpack="$1" build="$2" version="$3" manpage="$4" license="$5" contrib="$6"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -46,12 +46,17 @@ for dep in "${wanted[@]}"; do
     fail "$name $have does not satisfy $dep"
 done
 
-# The files: the game, its compressed man page, Debian's two documents and
-# lintian's overrides, all owned by root and readable by everyone.
+# The files: the game, its compressed man page, Debian's two documents, the
+# examples (the README, over 4 KiB, compressed) and lintian's overrides, all
+# owned by root and readable by everyone.
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort >"$work/files"
 cat >"$work/want" <<'LIST'
 -rw-r--r-- root/root ./usr/share/doc/vorna/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/vorna/copyright
+-rw-r--r-- root/root ./usr/share/doc/vorna/examples/README.md.gz
+-rw-r--r-- root/root ./usr/share/doc/vorna/examples/sshd-vorna.conf
+-rw-r--r-- root/root ./usr/share/doc/vorna/examples/vorna.socket
+-rw-r--r-- root/root ./usr/share/doc/vorna/examples/vorna@.service
 -rw-r--r-- root/root ./usr/share/lintian/overrides/vorna
 -rw-r--r-- root/root ./usr/share/man/man6/vorna.6.gz
 -rwxr-xr-x root/root ./usr/games/vorna
@@ -75,6 +80,19 @@ zcat "$root/usr/share/man/man6/vorna.6.gz" | cmp -s - "$manpage" ||
   fail "the installed man page is not docs/vorna.6"
 [ "$(zcat "$root/usr/share/doc/vorna/changelog.gz" | head -n 1 | cut -d ' ' -f 1,2)" = "vorna ($version)" ] ||
   fail "the changelog does not begin with this version"
+
+# The examples are contrib/'s files as they are: their commands name
+# /usr/games/vorna, where this package puts the program.
+examples="$root/usr/share/doc/vorna/examples"
+zcat "$examples/README.md.gz" | cmp -s - "$contrib/README.md" ||
+  fail "the examples' README.md.gz is not contrib/README.md"
+for name in sshd-vorna.conf vorna.socket vorna@.service; do
+  cmp -s "$examples/$name" "$contrib/$name" || fail "the example $name is not contrib/$name"
+done
+grep -qx "ExecStart=/usr/games/vorna --idle-timeout 900" "$examples/vorna@.service" ||
+  fail "the example vorna@.service does not start /usr/games/vorna"
+grep -qx "$(printf '\t')ForceCommand /usr/games/vorna --idle-timeout 900" "$examples/sshd-vorna.conf" ||
+  fail "the example sshd-vorna.conf does not force /usr/games/vorna"
 
 # The copyright file is Debian's machine-readable one, and holds LICENSE: its
 # copyright line, and its text as a License field's lines (blank lines as " .").

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # `cmake --install` with a prefix and DESTDIR puts exactly the program, its
-# man page, LICENSE and NEWS under DESTDIR/prefix, and the installed program
-# runs.
+# man page, LICENSE, NEWS and the examples under DESTDIR/prefix, the
+# examples naming the program where it was installed, every folder made
+# rwxr-xr-x under any umask; and the installed program runs.
 #
-#   install_test.sh <cmake> <build folder> <man page source>
+#   install_test.sh <cmake> <build folder> <man page source> <contrib folder>
 set -euo pipefail
-cmake="$1" build="$2" manpage="$3"
+cmake="$1" build="$2" manpage="$3" contrib="$4"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -13,12 +14,29 @@ fail() {
   exit 1
 }
 
-DESTDIR="$work/dest" "$cmake" --install "$build" --prefix /opt/vorna >"$work/log" 2>&1 ||
+# Under root's usual umask, whoever runs the test.
+(umask 077 && DESTDIR="$work/dest" "$cmake" --install "$build" --prefix /opt/vorna) >"$work/log" 2>&1 ||
   { cat "$work/log" >&2; fail "cmake --install failed"; }
 (cd "$work/dest" && find . -type f | sort) >"$work/files"
-printf '%s\n' ./opt/vorna/bin/vorna ./opt/vorna/share/doc/vorna/LICENSE \
-  ./opt/vorna/share/doc/vorna/NEWS ./opt/vorna/share/man/man6/vorna.6 | diff -u - "$work/files" ||
-  fail "installed other files than the program, its man page, LICENSE and NEWS"
+doc=./opt/vorna/share/doc/vorna
+printf '%s\n' ./opt/vorna/bin/vorna $doc/LICENSE $doc/NEWS $doc/examples/README.md \
+  $doc/examples/sshd-vorna.conf $doc/examples/vorna.socket $doc/examples/vorna@.service \
+  ./opt/vorna/share/man/man6/vorna.6 | diff -u - "$work/files" ||
+  fail "installed other files than the program, its man page, LICENSE, NEWS and the examples"
+wrong="$(cd "$work/dest" && find ./opt -type d ! -perm 755)"
+[ -z "$wrong" ] || fail "folders made other than rwxr-xr-x under umask 077: $wrong"
+
+# The examples are contrib/'s files, their commands naming the installed
+# program rather than the Debian package's.
+for name in README.md sshd-vorna.conf vorna.socket vorna@.service; do
+  sed 's|/opt/vorna/bin/vorna |/usr/games/vorna |' "$work/dest/$doc/examples/$name" |
+    cmp -s - "$contrib/$name" || fail "the example $name is not contrib/$name with the program's path"
+done
+grep -qx "ExecStart=/opt/vorna/bin/vorna --idle-timeout 900" "$work/dest/$doc/examples/vorna@.service" ||
+  fail "the example vorna@.service does not start /opt/vorna/bin/vorna"
+grep -qx "$(printf '\t')ForceCommand /opt/vorna/bin/vorna --idle-timeout 900" \
+  "$work/dest/$doc/examples/sshd-vorna.conf" ||
+  fail "the example sshd-vorna.conf does not force /opt/vorna/bin/vorna"
 [ -x "$work/dest/opt/vorna/bin/vorna" ] || fail "bin/vorna is not executable"
 cmp -s "$manpage" "$work/dest/opt/vorna/share/man/man6/vorna.6" ||
   fail "the installed man page is not docs/vorna.6"
@@ -27,4 +45,4 @@ status=0
 printf '\nAnn\nbye\n' | "$work/dest/opt/vorna/bin/vorna" >"$work/transcript" || status=$?
 [ "$status" -eq 2 ] || { cat "$work/transcript" >&2; fail "exit status $status, not 2"; }
 [ "$(tail -n 1 "$work/transcript")" = "===>  HALT called" ] || fail "no halt report at the end"
-echo "cmake --install: bin/vorna, share/man/man6/vorna.6, share/doc/vorna, and it runs"
+echo "cmake --install: bin/vorna, share/man/man6/vorna.6, share/doc/vorna and its examples, and it runs"

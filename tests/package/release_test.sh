@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # What a packager builds: Release builds made from the source folder in build
 # folders of their own, without the tests, as a distribution would.
-#  - Two of them, one after the other in different folders, give .deb files
-#    that are the same byte for byte, with SOURCE_DATE_EPOCH unset: every
-#    file is stamped with the last commit's time (outside a git checkout, noon
-#    on the date of the newest version in NEWS).
+#  - Two of them, one after the other in different folders, one under umask
+#    022 in the C locale and one under umask 077 in a UTF-8 locale and
+#    another time zone, give .deb files and source tarballs that are the same
+#    byte for byte, with SOURCE_DATE_EPOCH unset: every file is stamped with
+#    the last commit's time (outside a git checkout, noon on the date of the
+#    newest version in NEWS), and nothing depends on the umask. lintian finds
+#    nothing to say of the .deb made under umask 077 (the other is the same).
 #  - The program is hardened: relocations read-only after start (RELRO, BIND
 #    NOW), the stack protector and _FORTIFY_SOURCE compiled in, and the C++
 #    run-time linked in; with -DVORNA_STATIC_RUNTIME=OFF it is the shared one.
 #
-#   release_test.sh <cmake> <cpack> <source folder> <generator> <C compiler> <C++ compiler> [git]
+#   release_test.sh [--git GIT] [--lintian LINTIAN] <cmake> <cpack> <source folder> <generator>
+#                   <C compiler> <C++ compiler>
 set -euo pipefail
-cmake="$1" cpack="$2" source="$3" generator="$4" cc="$5" cxx="$6" git="${7:-}"
+git="" lintian=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --git) git="$2"; shift 2 ;;
+    --lintian) lintian="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
+cmake="$1" cpack="$2" source="$3" generator="$4" cc="$5" cxx="$6"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -30,18 +42,36 @@ release() {
     "$cmake" --build "$dir" >>"$work/log" 2>&1 ||
     { cat "$work/log" >&2; fail "the Release build in $dir failed"; }
 }
-# deb <folder>: makes the package there and names it.
-deb() {
-  (cd "$1" && "$cpack" -G DEB >"$work/log" 2>&1) || { cat "$work/log" >&2; fail "cpack failed in $1"; }
-  echo "$1"/vorna_*.deb
+# packages <folder> <umask> <locale> <time zone>: makes the .deb and the
+# source tarball there, as a builder with that umask, locale and time zone.
+packages() {
+  local dir="$1"
+  (umask "$2" && cd "$dir" && export LC_ALL="$3" TZ="$4" &&
+    "$cpack" -G DEB && "$cpack" --config CPackSourceConfig.cmake) >"$work/log" 2>&1 ||
+    { cat "$work/log" >&2; fail "cpack failed in $dir"; }
 }
 
-release "$work/a"
-release "$work/second build"
-one="$(deb "$work/a")"
+(umask 022 && LC_ALL=C TZ=UTC0 release "$work/a")
+(umask 077 && LC_ALL=C.UTF-8 TZ=NZST-12NZDT release "$work/second build")
+packages "$work/a" 022 C UTC0
 sleep 1
-two="$(deb "$work/second build")"
-cmp "$one" "$two" || fail "two builds of the same source give different packages"
+packages "$work/second build" 077 C.UTF-8 NZST-12NZDT
+one="$(echo "$work/a"/vorna_*.deb)"
+two="$(echo "$work/second build"/vorna_*.deb)"
+cmp "$one" "$two" || fail "two builds of the same source, under umask 022 and 077, give different packages"
+cmp "$work/a"/vorna-*.tar.gz "$work/second build"/vorna-*.tar.gz ||
+  fail "two builds of the same source, under umask 022 and 077, give different source tarballs"
+
+if [ -n "$lintian" ]; then
+  status=0
+  "$lintian" --display-info --pedantic --fail-on error,warning,info,pedantic "$two" \
+    >"$work/said" 2>"$work/stderr" || status=$?
+  grep -v '^running with root privileges is not recommended!$' "$work/stderr" >>"$work/said" || true
+  if [ "$status" -ne 0 ] || [ -s "$work/said" ]; then
+    cat "$work/said" >&2
+    fail "lintian (status $status) has something to say of the package made under umask 077"
+  fi
+fi
 
 if [ -n "$git" ]; then
   want="$("$git" -C "$source" log -1 --format=%ct)"
@@ -70,4 +100,4 @@ needed="$(readelf -dW "$work/shared/vorna" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1
 status=0
 printf '\nAnn\nbye\n' | "$work/shared/vorna" >"$work/transcript" || status=$?
 [ "$status" -eq 2 ] || { cat "$work/transcript" >&2; fail "the program on the shared run-time: exit status $status, not 2"; }
-echo "Release: the same package from two builds, stamped $(cat "$work/times"); hardened; run-time linked in or shared as asked"
+echo "Release: the same .deb and source tarball from builds under umask 022 and 077, stamped $(cat "$work/times")${lintian:+, lintian-clean}; hardened; run-time linked in or shared as asked"

@@ -47,7 +47,12 @@ fi
 tarball="$work/source/vorna-$version.tar.gz"
 [ -f "$tarball" ] || fail "cpack made no vorna-$version.tar.gz"
 
-rpmbuild -ta --nodeps --define "_topdir $work/rpmbuild" "$tarball" >"$work/rpmbuild.log" 2>&1 ||
+# rpmbuild carries the tarball's own file mode, and the spec's as the umask
+# gives it, into the source RPM (rpmlint: strange-permission under umask 077);
+# cpack leaves the tarball as the umask makes it. A downloaded tarball is
+# rw-r--r--, a packager's umask 022; the binary package's modes are the spec's.
+chmod 644 "$tarball"
+(umask 022 && rpmbuild -ta --nodeps --define "_topdir $work/rpmbuild" "$tarball") >"$work/rpmbuild.log" 2>&1 ||
   { tail -n 40 "$work/rpmbuild.log" >&2; fail "rpmbuild -ta could not build the RPM"; }
 shopt -s nullglob
 rpms=("$work"/rpmbuild/RPMS/*/vorna-"$version"-*.rpm)

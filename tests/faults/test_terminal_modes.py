@@ -7,6 +7,10 @@
   that is not the input's (keys from a pipe), whose input settings are left
   alone.
 - Keys typed before the program has taken the terminal still count.
+- Ctrl-S and Ctrl-Q reach the program as keys; Ctrl-S does not stop the
+  screen.
+- On a terminal found with `stty -onlcr` the halt report's lines begin at
+  the left edge (in tmux).
 - Keys from a terminal and the transcript into a pipe (`vorna | tee log`):
   the terminal is raw while the program runs and as found at the end.
 
@@ -25,6 +29,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
+from harness.screens import PROMPT, Farewell, Greeting, Intro  # noqa: E402
+from harness.tmuxsession import Program  # noqa: E402
 
 OFLAG = 1  # index of c_oflag in a termios.tcgetattr list
 IFLAG, LFLAG = 0, 3
@@ -102,6 +108,56 @@ class TypedAhead(unittest.TestCase):
             s.send(b"\x03")
             self.assertEqual(s.wait(fs.TIMEOUT), 1)
             self.assertEqual(s.termios_now(), s.initial_termios)
+
+
+class FlowControl(unittest.TestCase):
+    # Ctrl-S and Ctrl-Q are keys like any other: at the title screen they
+    # are the key it waits for, and in a line Ctrl-S does not stop the
+    # screen (the terminal's flow control is off while the program runs).
+    def test_ctrl_s_and_ctrl_q_are_keys(self):
+        for name, key in (("Ctrl-S", b"\x13"), ("Ctrl-Q", b"\x11")):
+            with self.subTest(key=name), fs.start_session() as s:
+                s.send(key)
+                s.read_until(b"first name?", timeout=fs.TIMEOUT)
+                s.send(b"Ann\r")
+                s.read_until(b"bothering you?", timeout=fs.TIMEOUT)
+                mark = len(s.output)
+                s.send(key + b"i feel")
+                s.read_until(b"i feel", timeout=fs.TIMEOUT, start=mark)
+                s.send(b"\x03")
+                self.assertEqual(s.wait(fs.TIMEOUT), 1)
+                self.assertEqual(s.termios_now(), s.initial_termios)
+
+
+class LineFeedWithoutReturn(unittest.TestCase):
+    # On a terminal found with `stty -onlcr` (a line feed keeps the column),
+    # the screen and the halt report after it are drawn as on any other: no
+    # line of the report begins where the one above it ended.
+    def test_the_halt_report_begins_at_the_left_edge(self):
+        cases = [
+            # typed, then the key that ends, the rows from row 9, the status
+            ("i fe", "C-c", ["i fe", "===>  warning", ""], 1),
+            ("bye", "Enter", ["bye", "", Farewell("Ann"), "", "", "===>  HALT called", ""], 2),
+        ]
+        for typed, key, rows, status in cases:
+            with self.subTest(typed=typed):
+                t = Program(fs.BINARY, env={"LC_ALL": "C.UTF-8"}, stty=["-onlcr"])
+                self.addCleanup(t.close)
+                t.wait_for("Hit any key")
+                t.keys("x")
+                t.wait_for(PROMPT)
+                t.type("Ann")
+                t.keys("Enter")
+                t.wait_for(Intro("Ann"))
+                t.type(typed)
+                t.wait_for(lambda lines: lines[8] == typed, what="the typed line")
+                t.keys(key)
+                self.assertEqual(t.status(), status)
+                lines = t.wait_for(lambda lines: lines[8:8 + len(rows)] == rows,
+                                   what="these rows from row 9:\n" + "\n".join(rows))
+                self.assertEqual(lines[:8], Greeting("Ann"))
+                self.assertEqual(t.stty_after(), t.stty_before())
+                t.close()
 
 
 def read_pipe_until(fd, got, pattern, timeout=fs.TIMEOUT):

@@ -125,6 +125,11 @@ class Tmux:
         """Sends text literally, character by character as typed."""
         self._run("send-keys", "-t", "t", "-l", text)
 
+    def resize(self, cols, rows):
+        """Makes the window (and its one pane) cols x rows, as a user
+        dragging its edge does: the program in it gets SIGWINCH."""
+        self._run("resize-window", "-t", "t", "-x", str(cols), "-y", str(rows))
+
     # -- output -------------------------------------------------------------
 
     def lines(self):
@@ -189,9 +194,13 @@ class Program(Tmux):
     terminal's settings before and after it (stty -g) and its exit status,
     and then idles so that the pane keeps the program's last screen."""
 
-    def __init__(self, binary, args=(), cols=80, rows=25, env=None):
+    def __init__(self, binary, args=(), cols=80, rows=25, env=None, stty=()):
+        """stty: settings made on the pane's terminal before the program
+        starts (["-onlcr"]), which it then finds there."""
         script = ("stty -g > before; %s; echo $? > status; stty -g > after; "
                   "exec sleep %d" % (quote(binary, *args), LIFETIME))
+        if stty:
+            script = quote("stty", *stty) + "; " + script
         self.binary = binary
         super().__init__(quote("sh", "-c", script), cols=cols, rows=rows, env=env)
 

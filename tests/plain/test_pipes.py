@@ -186,8 +186,19 @@ class OptionsTest(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertRegex(out, rb"^vorna \d+\.\d+\.\d+\n$")
 
+    def test_help_and_version_that_cannot_be_written_fail(self):
+        for args in (["--help"], ["--version"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                r = subprocess.run([VORNA] + args, stdin=subprocess.DEVNULL, stdout=full,
+                                   stderr=subprocess.PIPE, timeout=TIMEOUT, env=ENV)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.count(b"\n"), 1, r.stderr)
+                self.assertTrue(r.stderr.startswith(b"vorna: "), r.stderr)
+                self.assertIn(b"No space left on device", r.stderr)
+
     def test_bad_usage_is_refused_before_the_title(self):
-        for args in (["--nonsense"], ["--idle-timeout", "soon"], ["--save"],
+        for args in (["--nonsense"], ["--idle-timeout", "soon"], ["--idle-timeout", "+5"],
+                     ["--idle-timeout", " 5"], ["--save"],
                      ["--save", "/nonexistent/folder/talk.txt"], ["--help", "--nonsense"]):
             with self.subTest(args=args):
                 out, err, status = RunFile(b"\nAnn\nbye\n", args)

@@ -20,15 +20,14 @@ and the pipe case passed there, and guard the start and the restore.
 """
 
 import os
-import select
 import signal
 import sys
 import termios
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
+from harness.channel import Pipe  # noqa: E402
 from harness.screens import PROMPT, Farewell, Greeting, Intro  # noqa: E402
 from harness.tmuxsession import Program  # noqa: E402
 
@@ -160,51 +159,35 @@ class LineFeedWithoutReturn(unittest.TestCase):
                 t.close()
 
 
-def read_pipe_until(fd, got, pattern, timeout=fs.TIMEOUT):
-    """Reads the pipe fd into got (a bytearray) until pattern is in it."""
-    deadline = time.monotonic() + timeout
-    while pattern not in got:
-        left = deadline - time.monotonic()
-        if left <= 0:
-            raise AssertionError("%r never came: %r" % (pattern, bytes(got[-300:])))
-        ready, _, _ = select.select([fd], [], [], min(left, 0.1))
-        if ready:
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                raise AssertionError("%r never came: %r" % (pattern, bytes(got[-300:])))
-            got += chunk
-
-
 class TranscriptIntoAPipe(unittest.TestCase):
     def test_keys_from_a_terminal_into_tee(self):
         for ending, status in ((b"bye\r", 2), (b"\x03", 1), (signal.SIGTERM, 1)):
             with self.subTest(ending=ending):
                 r, w = os.pipe()
-                got = bytearray()
                 try:
-                    with fs.start_session(stdout=w) as s:
+                    with Pipe(r) as tee, fs.start_session(stdout=w) as s:
                         os.close(w)
                         w = None
                         # Finished lines only, which every version writes at once.
-                        read_pipe_until(r, got, b"In cash.\n")
+                        tee.read_until(b"In cash.\n")
                         self.assertNotEqual(s.termios_now(), s.initial_termios, "not raw")
                         s.send(b"x")
-                        read_pipe_until(r, got, b"comfortable.\n")
+                        tee.read_until(b"comfortable.\n")
                         s.send(b"Ann\r")
-                        read_pipe_until(r, got, b"interesting case.\n")
+                        tee.read_until(b"interesting case.\n")
                         if isinstance(ending, bytes):
                             s.send(ending)
                         else:
                             s.kill(ending)
-                        read_pipe_until(r, got, b"===>  ")
+                        tee.read_until(b"===>  ")
                         self.assertEqual(s.wait(fs.TIMEOUT), status)
                         self.assertEqual(s.termios_now(), s.initial_termios)
                         self.assertEqual(s.output, b"", "nothing on the terminal")
+                        got = tee.read_to_end()
                 finally:
-                    for fd in (r, w):
-                        if fd is not None:
-                            os.close(fd)
-                self.assertIsNone(fs.plain_output_problem(bytes(got), utf8=True))
+                    if w is not None:
+                        os.close(w)
+                self.assertIsNone(fs.plain_output_problem(got, utf8=True))
 
 
 if __name__ == "__main__":

@@ -34,6 +34,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
+from harness import process  # noqa: E402
 
 # How soon a stop request must end a program whose output is blocked: it
 # gives up after 200 ms; the rest is room for a loaded machine.
@@ -45,14 +46,6 @@ NO_SPACE = b"vorna: cannot write the transcript: No space left on device\n"
 
 # CPU a blocked program may use in a second (a spin would take all of it).
 IDLE_CPU = 0.25
-
-
-def cpu_seconds(pid):
-    """User plus system CPU time of a process so far, from /proc."""
-    with open("/proc/%d/stat" % pid, "rb") as f:
-        stat = f.read()
-    fields = stat[stat.rindex(b")") + 2:].split()  # the name may hold blanks
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def talk(turns, farewell=True):
@@ -170,12 +163,7 @@ class ClosedDescriptors(unittest.TestCase):
 def wait_for_end(pid, limit):
     """Waits, without reading the program's output, until it has ended (a
     zombie); returns whether it did within limit seconds."""
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        if fs.process_state(pid) == "Z":
-            return True
-        time.sleep(0.01)
-    return False
+    return process.wait_state(pid, "Z", limit) is not None
 
 
 class BlockedOutput(unittest.TestCase):
@@ -195,9 +183,9 @@ class BlockedOutput(unittest.TestCase):
             try:
                 fs.wait_blocked(r)
                 # Blocked, the program waits rather than retries (a poll, not a spin).
-                cpu = cpu_seconds(p.pid)
+                cpu = process.cpu_seconds(p.pid)
                 time.sleep(1.0)
-                self.assertLess(cpu_seconds(p.pid) - cpu, IDLE_CPU)
+                self.assertLess(process.cpu_seconds(p.pid) - cpu, IDLE_CPU)
                 p.send_signal(sig)
                 ended = wait_for_end(p.pid, END_WITHIN)
             finally:

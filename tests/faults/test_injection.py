@@ -110,7 +110,7 @@ class PipedIntoPlainMode(unittest.TestCase):
 INTRODUCERS = [b"\x1bP", b"\x1b]", b"\x1b_", b"\x1bX", b"\x1b^"]
 AFTER = b"I feel sad\n"
 # Far longer than an unfinished sequence may stall at a terminal (40 ms).
-PAUSE = 0.3
+PAUSE = 0.5
 
 
 class UnterminatedStrings(unittest.TestCase):
@@ -161,6 +161,7 @@ class UnterminatedStrings(unittest.TestCase):
             mark = len(s.output)
             for introducer, word in zip(INTRODUCERS, words):
                 s.send(introducer)
+                s.wait_read()  # taken alone, and then nothing for a while
                 time.sleep(PAUSE)
                 s.send(word)
             s.send(b"\rbye\r")

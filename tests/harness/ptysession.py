@@ -20,6 +20,7 @@ termios_now() after the child has gone (a terminal restored on exit shows
 here as the settings it had before the child started).
 """
 
+import array
 import errno
 import fcntl
 import os
@@ -234,6 +235,19 @@ class Session(Channel):
     def termios_now(self):
         """The terminal's current settings (termios.tcgetattr list)."""
         return termios.tcgetattr(self.slave)
+
+    def wait_read(self, timeout=TIMEOUT):
+        """Waits until the child has read every byte sent to its terminal
+        (none is left waiting on the slave's input queue)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            waiting = array.array("i", [0])
+            fcntl.ioctl(self.slave, termios.FIONREAD, waiting)
+            if waiting[0] == 0:
+                return
+            if time.monotonic() > deadline:
+                raise Timeout("wait_read: %d bytes still unread" % waiting[0])
+            self._pump(0.005)
 
     def resize(self, rows, cols):
         """Changes the pty's size; the kernel sends the child SIGWINCH."""

@@ -27,7 +27,11 @@ int main(int argc, char** argv) {
       std::fputs(app::usage, stdout);
     else
       std::printf("vorna %s\n", VORNA_VERSION);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    // vorna --help > /dev/full: said, like any other output that cannot be written.
+    std::fprintf(stderr, "vorna: cannot write the %s: %s\n", options.help ? "help" : "version",
+                 std::strerror(errno));
+    return 1;
   }
 
   console::PosixOptions device = console::DetectOptions();

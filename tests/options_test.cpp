@@ -80,6 +80,8 @@ TEST(Options, ErrorsNameTheWord) {
       {{"--idle-timeout", "soon"}, "soon"},
       {{"--idle-timeout", "0"}, "'0'"},
       {{"--idle-timeout", "-5"}, "-5"},
+      {{"--idle-timeout", "+5"}, "'+5'"},
+      {{"--idle-timeout", " 5"}, "' 5'"},
       {{"--idle-timeout", "12s"}, "12s"},
       {{"--idle-timeout", "86401"}, "86401"},
       {{"--idle-timeout", "99999999999999999999"}, "99999999999999999999"},

@@ -7,11 +7,13 @@ A string sequence left unterminated (ESC P, ESC ], ESC _, ESC X, ESC ^)
 ends at the line's end, which is Enter, or after 4096 bytes, and what
 follows it is typed: UnterminatedStrings. Against the binary of commit
 1dac6b1 each of those cases failed: the string swallowed the rest of the
-input, and the consultation ended with the warning.
+input, and the consultation ended with the warning. Typed at a terminal and
+left open, a string is also given up after a pause, as an unfinished key is.
 """
 
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -107,6 +109,8 @@ class PipedIntoPlainMode(unittest.TestCase):
 # string left open.
 INTRODUCERS = [b"\x1bP", b"\x1b]", b"\x1b_", b"\x1bX", b"\x1b^"]
 AFTER = b"I feel sad\n"
+# Far longer than an unfinished sequence may stall at a terminal (40 ms).
+PAUSE = 0.5
 
 
 class UnterminatedStrings(unittest.TestCase):
@@ -146,6 +150,23 @@ class UnterminatedStrings(unittest.TestCase):
                 self.assertEqual(s.wait(fs.TIMEOUT), 2)
                 self.assertNotIn(b"oops", s.output)
 
+
+    def test_typed_and_left_open_is_given_up_after_a_pause(self):
+        # Alt-] sends ESC ]: a string left open at a terminal is given up
+        # after a pause, as an unfinished key is, and the words typed next
+        # are typed, not swallowed up to the Enter.
+        words = [b"i ", b"feel ", b"sad ", b"and ", b"tired"]
+        with fs.start_session() as s:
+            fs.to_conversation(s)
+            mark = len(s.output)
+            for introducer, word in zip(INTRODUCERS, words):
+                s.send(introducer)
+                s.wait_read()  # taken alone, and then nothing for a while
+                time.sleep(PAUSE)
+                s.send(word)
+            s.send(b"\rbye\r")
+            self.assertEqual(s.wait(fs.TIMEOUT), 2)
+            self.assertIn(b"i feel sad and tired\r", s.output[mark:])
 
 if __name__ == "__main__":
     fs.main()

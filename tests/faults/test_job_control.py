@@ -19,6 +19,8 @@ name.
   terminal (mended on that branch too: it ran cooked, every line echoed
   twice).
 - SIGSTOP, then fg (bash): the program takes the terminal again and redraws.
+- SIGSTOP, then bg: the program gives the terminal back (under dash nobody
+  else does) and stops again until fg.
 - Ctrl-D on an empty line ends the input: the warning, status 1. In a line
   that is not empty it does nothing.
 - Ctrl-L redraws the whole screen after another program wrote over it.
@@ -233,6 +235,29 @@ class JobControl(unittest.TestCase):
         self.wait_rows(sh, ["7"], top=8)
         sh.keys("C-c")
         self.assertEqual(self.ended(sh), 1)
+
+    def test_stop_signal_then_bg(self):
+        # SIGSTOP, which no handler sees, then bg: continued in the
+        # background, the program gives the terminal back before it stops
+        # again (dash restores nothing of its own), and fg takes it again.
+        for shell in SHELLS:
+            with self.subTest(shell=shell):
+                sh = self.start(shell)
+                self.consult(sh)
+                os.kill(sh.pid_of(VORNA), signal.SIGSTOP)
+                sh.wait_prompt()
+                # The terminal is still raw here: Ctrl-J ends the command line.
+                sh.type("bg; sleep 0.5; jobs > jobs; stty -g > during")
+                sh.keys("C-j")
+                self.assertEqual(sh.text("during"), sh.text("before"))
+                self.assertIn("Stopped", sh.text("jobs"))
+                sh.run("fg")
+                self.wait_rows(sh, GREETING + [""] * 17)
+                sh.type("7")
+                self.wait_rows(sh, ["7"], top=8)
+                sh.keys("C-c")
+                self.assertEqual(self.ended(sh), 1)
+                sh.close()
 
     def test_ctrl_d_ends_the_input_on_an_empty_line(self):
         for shell in SHELLS:

@@ -4,11 +4,11 @@ program ends at once, with status 1, and spends no CPU on the way."""
 import os
 import signal
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
+from harness import process  # noqa: E402
 
 
 # How soon the program must end once its terminal is gone: one poll wakes it,
@@ -18,17 +18,6 @@ EXIT_WITHIN = 1.0
 # CPU the program may use between losing its terminal and ending: writing the
 # report and exiting (under the sanitizers too), never a spin.
 CPU_ALLOWANCE = 0.25
-
-
-def wait_for_end(s, limit):
-    """Waits until the child has ended (a zombie, not yet reaped); returns
-    the seconds it took, or None if it still runs at limit."""
-    start = time.monotonic()
-    while time.monotonic() - start < limit:
-        if fs.process_state(s.pid) == "Z":
-            return time.monotonic() - start
-        time.sleep(0.005)
-    return None
 
 
 class LostTerminal(unittest.TestCase):
@@ -48,7 +37,7 @@ class LostTerminal(unittest.TestCase):
             fs.settle(s)
             cpu_before = s.cpu_seconds()
             s.close_master()
-            took = wait_for_end(s, fs.TIMEOUT)
+            took = process.wait_state(s.pid, "Z", fs.TIMEOUT)  # not yet reaped
             self.assertIsNotNone(took, "still running after the terminal went away")
             cpu_spent = s.cpu_seconds() - cpu_before
             self.assertLess(took, EXIT_WITHIN)

@@ -2,6 +2,8 @@
 
 - Backspace at the empty name prompt rings, and erases nothing: the prompt
   "...first name?  " stays, the cursor after it (in tmux, as a user sees it).
+- Ctrl-D after an accented letter (two bytes in UTF-8, not taken by the
+  line editor) and Backspace ends the input, as on any empty line.
 - One argument with blanks inside (`vorna "Ann Smith"`) is the same words
   given as separate arguments: the first is the name, the rest typed ahead.
 - With the keys from a file and the screen on a terminal, Ctrl-D, Ctrl-Z and
@@ -24,7 +26,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
-from harness.screens import PROMPT  # noqa: E402
+from harness.screens import PROMPT, Intro  # noqa: E402
 from harness.tmuxsession import Program  # noqa: E402
 
 
@@ -52,6 +54,25 @@ class NamePrompt(unittest.TestCase):
         t.wait_for("Now then Ann, would you care")
         self.assertEqual(t.lines()[2], PROMPT + "  Ann")
         t.keys("C-c")
+        self.assertEqual(t.status(), 1)
+
+
+class CtrlD(unittest.TestCase):
+    def test_after_an_accented_letter_and_backspace(self):
+        # An accented letter, two bytes in UTF-8, that the line editor does
+        # not take, then Backspace: the line is as empty as before, and
+        # Ctrl-D there ends the input.
+        t = Program(fs.BINARY, env={"LC_ALL": "C.UTF-8"})
+        self.addCleanup(t.close)
+        t.wait_for("Hit any key")
+        t.keys("x")
+        t.wait_for(PROMPT)
+        t.type("Ann")
+        t.keys("Enter")
+        t.wait_for(Intro("Ann"))
+        t.type("\u00e9")
+        t.keys("BSpace", "C-d")
+        t.wait_for(lambda lines: lines[8:10] == ["", "===>  warning"], what="the warning")
         self.assertEqual(t.status(), 1)
 
 

@@ -24,11 +24,11 @@ import os
 import re
 import signal
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
+from harness import process  # noqa: E402
 
 CTRL_Z = "the Ctrl-Z key"
 WAYS = [CTRL_Z, signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU]
@@ -48,12 +48,9 @@ def suspend(s, way):
         s.kill(way)
 
 
-def wait_state(pid, state, timeout=fs.TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while fs.process_state(pid) != state:
-        if time.monotonic() > deadline:
-            raise AssertionError("process %d never in state %s" % (pid, state))
-        time.sleep(0.01)
+def wait_state(pid, state):
+    if process.wait_state(pid, state, fs.TIMEOUT) is None:
+        raise AssertionError("process %d never in state %s" % (pid, state))
 
 
 class Suspend(unittest.TestCase):

@@ -7,6 +7,10 @@
   that is not the input's (keys from a pipe), whose input settings are left
   alone.
 - Keys typed before the program has taken the terminal still count.
+- Ctrl-S and Ctrl-Q reach the program as keys; Ctrl-S does not stop the
+  screen.
+- On a terminal found with `stty -onlcr` the halt report's lines begin at
+  the left edge (in tmux).
 - Keys from a terminal and the transcript into a pipe (`vorna | tee log`):
   the terminal is raw while the program runs and as found at the end.
 
@@ -16,15 +20,16 @@ and the pipe case passed there, and guard the start and the restore.
 """
 
 import os
-import select
 import signal
 import sys
 import termios
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
+from harness.channel import Pipe  # noqa: E402
+from harness.screens import PROMPT, Farewell, Greeting, Intro  # noqa: E402
+from harness.tmuxsession import Program  # noqa: E402
 
 OFLAG = 1  # index of c_oflag in a termios.tcgetattr list
 IFLAG, LFLAG = 0, 3
@@ -104,19 +109,54 @@ class TypedAhead(unittest.TestCase):
             self.assertEqual(s.termios_now(), s.initial_termios)
 
 
-def read_pipe_until(fd, got, pattern, timeout=fs.TIMEOUT):
-    """Reads the pipe fd into got (a bytearray) until pattern is in it."""
-    deadline = time.monotonic() + timeout
-    while pattern not in got:
-        left = deadline - time.monotonic()
-        if left <= 0:
-            raise AssertionError("%r never came: %r" % (pattern, bytes(got[-300:])))
-        ready, _, _ = select.select([fd], [], [], min(left, 0.1))
-        if ready:
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                raise AssertionError("%r never came: %r" % (pattern, bytes(got[-300:])))
-            got += chunk
+class FlowControl(unittest.TestCase):
+    # Ctrl-S and Ctrl-Q are keys like any other: at the title screen they
+    # are the key it waits for, and in a line Ctrl-S does not stop the
+    # screen (the terminal's flow control is off while the program runs).
+    def test_ctrl_s_and_ctrl_q_are_keys(self):
+        for name, key in (("Ctrl-S", b"\x13"), ("Ctrl-Q", b"\x11")):
+            with self.subTest(key=name), fs.start_session() as s:
+                s.send(key)
+                s.read_until(b"first name?", timeout=fs.TIMEOUT)
+                s.send(b"Ann\r")
+                s.read_until(b"bothering you?", timeout=fs.TIMEOUT)
+                mark = len(s.output)
+                s.send(key + b"i feel")
+                s.read_until(b"i feel", timeout=fs.TIMEOUT, start=mark)
+                s.send(b"\x03")
+                self.assertEqual(s.wait(fs.TIMEOUT), 1)
+                self.assertEqual(s.termios_now(), s.initial_termios)
+
+
+class LineFeedWithoutReturn(unittest.TestCase):
+    # On a terminal found with `stty -onlcr` (a line feed keeps the column),
+    # the screen and the halt report after it are drawn as on any other: no
+    # line of the report begins where the one above it ended.
+    def test_the_halt_report_begins_at_the_left_edge(self):
+        cases = [
+            # typed, then the key that ends, the rows from row 9, the status
+            ("i fe", "C-c", ["i fe", "===>  warning", ""], 1),
+            ("bye", "Enter", ["bye", "", Farewell("Ann"), "", "", "===>  HALT called", ""], 2),
+        ]
+        for typed, key, rows, status in cases:
+            with self.subTest(typed=typed):
+                t = Program(fs.BINARY, env={"LC_ALL": "C.UTF-8"}, stty=["-onlcr"])
+                self.addCleanup(t.close)
+                t.wait_for("Hit any key")
+                t.keys("x")
+                t.wait_for(PROMPT)
+                t.type("Ann")
+                t.keys("Enter")
+                t.wait_for(Intro("Ann"))
+                t.type(typed)
+                t.wait_for(lambda lines: lines[8] == typed, what="the typed line")
+                t.keys(key)
+                self.assertEqual(t.status(), status)
+                lines = t.wait_for(lambda lines: lines[8:8 + len(rows)] == rows,
+                                   what="these rows from row 9:\n" + "\n".join(rows))
+                self.assertEqual(lines[:8], Greeting("Ann"))
+                self.assertEqual(t.stty_after(), t.stty_before())
+                t.close()
 
 
 class TranscriptIntoAPipe(unittest.TestCase):
@@ -124,31 +164,30 @@ class TranscriptIntoAPipe(unittest.TestCase):
         for ending, status in ((b"bye\r", 2), (b"\x03", 1), (signal.SIGTERM, 1)):
             with self.subTest(ending=ending):
                 r, w = os.pipe()
-                got = bytearray()
                 try:
-                    with fs.start_session(stdout=w) as s:
+                    with Pipe(r) as tee, fs.start_session(stdout=w) as s:
                         os.close(w)
                         w = None
                         # Finished lines only, which every version writes at once.
-                        read_pipe_until(r, got, b"In cash.\n")
+                        tee.read_until(b"In cash.\n")
                         self.assertNotEqual(s.termios_now(), s.initial_termios, "not raw")
                         s.send(b"x")
-                        read_pipe_until(r, got, b"comfortable.\n")
+                        tee.read_until(b"comfortable.\n")
                         s.send(b"Ann\r")
-                        read_pipe_until(r, got, b"interesting case.\n")
+                        tee.read_until(b"interesting case.\n")
                         if isinstance(ending, bytes):
                             s.send(ending)
                         else:
                             s.kill(ending)
-                        read_pipe_until(r, got, b"===>  ")
+                        tee.read_until(b"===>  ")
                         self.assertEqual(s.wait(fs.TIMEOUT), status)
                         self.assertEqual(s.termios_now(), s.initial_termios)
                         self.assertEqual(s.output, b"", "nothing on the terminal")
+                        got = tee.read_to_end()
                 finally:
-                    for fd in (r, w):
-                        if fd is not None:
-                            os.close(fd)
-                self.assertIsNone(fs.plain_output_problem(bytes(got), utf8=True))
+                    if w is not None:
+                        os.close(w)
+                self.assertIsNone(fs.plain_output_problem(got, utf8=True))
 
 
 if __name__ == "__main__":

@@ -34,6 +34,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
+from harness import process  # noqa: E402
 
 # How soon a stop request must end a program whose output is blocked: it
 # gives up after 200 ms; the rest is room for a loaded machine.
@@ -45,14 +46,6 @@ NO_SPACE = b"vorna: cannot write the transcript: No space left on device\n"
 
 # CPU a blocked program may use in a second (a spin would take all of it).
 IDLE_CPU = 0.25
-
-
-def cpu_seconds(pid):
-    """User plus system CPU time of a process so far, from /proc."""
-    with open("/proc/%d/stat" % pid, "rb") as f:
-        stat = f.read()
-    fields = stat[stat.rindex(b")") + 2:].split()  # the name may hold blanks
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def talk(turns, farewell=True):
@@ -170,12 +163,7 @@ class ClosedDescriptors(unittest.TestCase):
 def wait_for_end(pid, limit):
     """Waits, without reading the program's output, until it has ended (a
     zombie); returns whether it did within limit seconds."""
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        if fs.process_state(pid) == "Z":
-            return True
-        time.sleep(0.01)
-    return False
+    return process.wait_state(pid, "Z", limit) is not None
 
 
 class BlockedOutput(unittest.TestCase):
@@ -195,9 +183,9 @@ class BlockedOutput(unittest.TestCase):
             try:
                 fs.wait_blocked(r)
                 # Blocked, the program waits rather than retries (a poll, not a spin).
-                cpu = cpu_seconds(p.pid)
+                cpu = process.cpu_seconds(p.pid)
                 time.sleep(1.0)
-                self.assertLess(cpu_seconds(p.pid) - cpu, IDLE_CPU)
+                self.assertLess(process.cpu_seconds(p.pid) - cpu, IDLE_CPU)
                 p.send_signal(sig)
                 ended = wait_for_end(p.pid, END_WITHIN)
             finally:
@@ -219,31 +207,118 @@ class BlockedOutput(unittest.TestCase):
                 self.check_pipe(sig, nonblocking=True)
 
     def test_terminal_nobody_reads(self):
-        # Lines typed without the screen being read: the program's output
-        # fills the terminal, its writes block, and then it reads no more.
         for sig in self.SIGNALS:
             with self.subTest(signal=sig.name), fs.start_session() as s:
                 fs.to_conversation(s)
-                line = b"tell me about my mother and my father\r"
-                deadline = time.monotonic() + fs.TIMEOUT
-                stuck_since = None
-                while True:
-                    self.assertLess(time.monotonic(), deadline, "the output never blocked")
-                    try:
-                        os.write(s.master, line)
-                        stuck_since = None
-                    except BlockingIOError:
-                        stuck_since = stuck_since or time.monotonic()
-                        if time.monotonic() - stuck_since > 0.5:
-                            break
-                        time.sleep(0.02)
-                fs.wait_blocked(s.master)
+                fill_terminal(self, s)
                 s.kill(sig)
-                ended = wait_for_end(s.pid, END_WITHIN)
-                self.assertTrue(ended, "still blocked %.0f s after the stop request"
-                                % END_WITHIN)
+                self.assert_ends(s.pid)
                 self.assertEqual(s.wait(fs.TIMEOUT), 1)
                 self.assertEqual(s.termios_now(), s.initial_termios)
+
+    def assert_ends(self, pid):
+        self.assertTrue(wait_for_end(pid, END_WITHIN),
+                        "still blocked %.0f s after the stop request" % END_WITHIN)
+
+    def test_stop_after_a_resize_cut_a_blocked_write_short(self):
+        # A resize cuts the blocked write short; the rest is written by a
+        # new write, which blocks at once. The stop request must cut that one
+        # short too, not restart it.
+        with self.subTest(output="pipe"), blocked_pipe() as (p, _):
+            p.send_signal(signal.SIGWINCH)
+            time.sleep(0.2)  # the next write begins
+            p.send_signal(signal.SIGTERM)
+            self.assert_ends(p.pid)
+            self.assertEqual(p.wait(), 1)
+        with self.subTest(output="terminal"), fs.start_session() as s:
+            fs.to_conversation(s)
+            fill_terminal(self, s)
+            s.resize(24, 80)
+            time.sleep(0.2)
+            s.kill(signal.SIGTERM)
+            self.assert_ends(s.pid)
+            self.assertEqual(s.wait(fs.TIMEOUT), 1)
+            self.assertEqual(s.termios_now(), s.initial_termios)
+
+    def test_stop_while_the_reader_takes_a_little(self):
+        # After the stop request the reader takes one page and stops: what
+        # the program writes into that room must not block it again.
+        with blocked_pipe() as (p, r):
+            p.send_signal(signal.SIGTERM)
+            time.sleep(0.05)  # well inside the 200 ms the output is waited for
+            self.assertEqual(len(os.read(r, PAGE)), PAGE)
+            self.assert_ends(p.pid)
+            self.assertEqual(p.wait(), 1)
+
+    def test_what_the_terminal_got_is_in_the_saved_copy(self):
+        # Plain mode on a terminal (TERM=dumb) with --save: output given up
+        # half-way through a line is in the saved copy whole, which is
+        # written first.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "talk.txt")
+            env = dict(fs.UTF8_ENV, TERM="dumb")
+            with fs.start_session(env=env, args=["--save", path]) as s:
+                fs.to_conversation(s)
+                fill_terminal(self, s)
+                s.kill(signal.SIGTERM)
+                self.assert_ends(s.pid)
+                self.assertEqual(s.wait(fs.TIMEOUT), 1)
+                shown = s.output.replace(b"\r\n", b"\n")
+            with open(path, "rb") as f:
+                saved = f.read()
+        self.assertGreater(len(shown), 10000)
+        self.assertTrue(saved.startswith(shown),
+                        "the terminal got %r, the saved copy has %r"
+                        % (shown[-100:], saved[len(shown) - 100:len(shown)]))
+
+
+# One page: the least a pipe holds.
+PAGE = 4096
+
+
+class blocked_pipe:
+    """The program in plain mode, its output into a pipe that holds one
+    page and that nobody reads, once its write there has blocked: gives
+    (process, reading end). The process is killed at the end if it still runs."""
+
+    def __enter__(self):
+        self.fin = tempfile.TemporaryFile()
+        self.fin.write(fs.conversation(20000))
+        self.fin.seek(0)
+        self.r, w = os.pipe()
+        fcntl.fcntl(self.r, fcntl.F_SETPIPE_SZ, PAGE)
+        self.p = subprocess.Popen([fs.BINARY], stdin=self.fin, stdout=w,
+                                  stderr=subprocess.DEVNULL, env=fs.child_env(fs.C_ENV))
+        os.close(w)
+        fs.wait_blocked(self.r)
+        return self.p, self.r
+
+    def __exit__(self, *exc):
+        if self.p.poll() is None:
+            self.p.kill()
+        self.p.wait()
+        os.close(self.r)
+        self.fin.close()
+        return False
+
+
+def fill_terminal(test, s):
+    """Types lines without the screen being read, until the program's output
+    has filled the terminal and it blocks, reading no more."""
+    line = b"tell me about my mother and my father\r"
+    deadline = time.monotonic() + fs.TIMEOUT
+    stuck_since = None
+    while True:
+        test.assertLess(time.monotonic(), deadline, "the output never blocked")
+        try:
+            os.write(s.master, line)
+            stuck_since = None
+        except BlockingIOError:
+            stuck_since = stuck_since or time.monotonic()
+            if time.monotonic() - stuck_since > 0.5:
+                break
+            time.sleep(0.02)
+    fs.wait_blocked(s.master)
 
 
 if __name__ == "__main__":

@@ -19,18 +19,13 @@ import termios
 import time
 import unittest
 
-from harness import ptysession
+from harness import process, ptysession
+from harness.channel import TIMEOUT  # noqa: F401
 from harness.output import plain_problem as plain_output_problem  # noqa: F401
 from harness.output import terminal_problem as terminal_output_problem  # noqa: F401
+from harness.screens import HALT_REPORT as HALT, WARNING_REPORT as WARNING  # noqa: F401
 
 BINARY = None
-
-# Generous: the sanitizer build is several times slower, and ctest runs many
-# tests at once.
-TIMEOUT = 60.0
-
-WARNING = b"\n===>  warning\n"
-HALT = b"\n===>  HALT called\n"
 
 # The environments the program is run in: a UTF-8 locale (glyphs above 0x7F
 # as UTF-8) and the C locale ("?" for them).
@@ -171,11 +166,7 @@ def wait_blocked(fd, timeout=TIMEOUT, still=0.5):
         time.sleep(0.02)
 
 
-def process_state(pid):
-    """The state letter of /proc/pid/stat ("Z" once the child has ended)."""
-    with open("/proc/%d/stat" % pid, "rb") as f:
-        stat = f.read()
-    return chr(stat[stat.rindex(b")") + 2])
+process_state = process.state  # "Z" once the child has ended
 
 
 def opening(name="Ann"):

@@ -1,7 +1,9 @@
 """Run a program on a fresh pseudo-terminal and talk to it, for tests.
 
-Standard library only. Every wait has a timeout, and the child is killed when
-the session is closed (or garbage collected), so a test never hangs on it.
+Standard library only. A Session is a harness.channel.Channel (send,
+read_until, read_for, read_quiet: every wait has a timeout), and the child is
+killed when the session is closed (or garbage collected), so a test never
+hangs on it.
 
     from harness.ptysession import Session
     with Session() as s:
@@ -9,7 +11,7 @@ the session is closed (or garbage collected), so a test never hangs on it.
         s.read_until(b"Hit any key")
         s.send(b"x")
         s.read_until(b"first name?")
-        status = s.wait(5)          # exit status, or -signal when killed
+        status = s.wait()           # exit status, or -signal when killed
         print(s.output)             # every byte the child wrote so far
 
 The parent keeps both ends of the pty open: the master to talk to the child,
@@ -18,10 +20,10 @@ termios_now() after the child has gone (a terminal restored on exit shows
 here as the settings it had before the child started).
 """
 
+import array
 import errno
 import fcntl
 import os
-import re
 import resource
 import select
 import signal
@@ -29,11 +31,10 @@ import struct
 import termios
 import time
 
+from harness import process
+from harness.channel import TIMEOUT, Channel, Timeout
+
 __all__ = ["Session", "Timeout"]
-
-
-class Timeout(AssertionError):
-    """A wait ran out of time; the message carries the output so far."""
 
 
 def _set_size(fd, rows, cols):
@@ -86,16 +87,17 @@ def _shell_stand_in(binary, argv, env, ignore, report_w):
     os._exit(0)
 
 
-class Session:
-    """One child process on its own pseudo-terminal."""
+class Session(Channel):
+    """One child process on its own pseudo-terminal: the channel is the
+    pty's master end."""
 
     def __init__(self):
+        super().__init__()
         self.pid = None
         self.child = None  # our child: the program, or the shell stand-in
         self.report = None  # job control: where the stand-in says the status
         self.master = None
         self.slave = None
-        self.output = b""
         self.status = None
         self.initial_termios = None
 
@@ -212,93 +214,21 @@ class Session:
         except Exception:
             pass
 
-    # -- talking ------------------------------------------------------------
+    # -- the channel: the master end ---------------------------------------
 
-    def send(self, data, timeout=5.0):
-        """Writes bytes (or a str, as UTF-8) to the child's terminal."""
-        if isinstance(data, str):
-            data = data.encode()
-        deadline = time.monotonic() + timeout
-        while data:
-            try:
-                n = os.write(self.master, data)
-                data = data[n:]
-            except BlockingIOError:
-                # The child is not reading; drain its output meanwhile so
-                # neither side stalls on a full buffer.
-                self._pump(0.01)
-                if time.monotonic() > deadline:
-                    raise Timeout("send: the child does not read its input")
+    def _fileno(self):
+        return self.master
 
-    def _pump(self, wait):
-        """Reads what the child wrote, waiting up to wait seconds for it.
-
-        Returns False once the master reports the other side closed.
-        """
-        if self.master is None:
-            return False
+    def _receive(self):
         try:
-            ready, _, _ = select.select([self.master], [], [], max(wait, 0))
-        except InterruptedError:
-            return True
-        if not ready:
-            return True
-        try:
-            chunk = os.read(self.master, 65536)
-        except BlockingIOError:
-            return True
+            return os.read(self.master, 65536)
         except OSError as e:
             if e.errno == errno.EIO:  # no process has the slave open but us
-                return False
+                return b""
             raise
-        if not chunk:
-            return False
-        self.output += chunk
-        return True
 
-    def read_until(self, pattern, timeout=10.0, start=0):
-        """Reads until pattern occurs in output[start:]; returns all output.
-
-        pattern is bytes (a literal) or a compiled bytes regex. Raises
-        Timeout, with the output in the message, when it does not come.
-        """
-        deadline = time.monotonic() + timeout
-
-        def found():
-            if isinstance(pattern, re.Pattern):
-                return pattern.search(self.output, start) is not None
-            return self.output.find(pattern, start) >= 0
-
-        while not found():
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise Timeout("read_until %r: not seen in %d bytes: %r"
-                              % (pattern, len(self.output), self.output[-2000:]))
-            self._pump(min(left, 0.1))
-        return self.output
-
-    def read_for(self, seconds):
-        """Collects output for the given time; returns all output."""
-        deadline = time.monotonic() + seconds
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return self.output
-            self._pump(min(left, 0.1))
-
-    def read_quiet(self, quiet=0.3, timeout=10.0):
-        """Reads until the child writes nothing for quiet seconds."""
-        deadline = time.monotonic() + timeout
-        last = len(self.output)
-        calm_since = time.monotonic()
-        while time.monotonic() < deadline:
-            self._pump(0.05)
-            if len(self.output) != last:
-                last = len(self.output)
-                calm_since = time.monotonic()
-            elif time.monotonic() - calm_since >= quiet:
-                return self.output
-        raise Timeout("read_quiet: output did not settle: %r" % self.output[-2000:])
+    def _transmit(self, data):
+        return os.write(self.master, data)
 
     # -- looking at the child ----------------------------------------------
 
@@ -306,11 +236,24 @@ class Session:
         """The terminal's current settings (termios.tcgetattr list)."""
         return termios.tcgetattr(self.slave)
 
+    def wait_read(self, timeout=TIMEOUT):
+        """Waits until the child has read every byte sent to its terminal
+        (none is left waiting on the slave's input queue)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            waiting = array.array("i", [0])
+            fcntl.ioctl(self.slave, termios.FIONREAD, waiting)
+            if waiting[0] == 0:
+                return
+            if time.monotonic() > deadline:
+                raise Timeout("wait_read: %d bytes still unread" % waiting[0])
+            self._pump(0.005)
+
     def resize(self, rows, cols):
         """Changes the pty's size; the kernel sends the child SIGWINCH."""
         _set_size(self.master, rows, cols)
 
-    def wait(self, timeout=10.0):
+    def wait(self, timeout=TIMEOUT):
         """Waits for the child to end; returns its exit status.
 
         A child killed by a signal gives -signal. Output written before the
@@ -358,13 +301,8 @@ class Session:
         return bool(ready)
 
     def cpu_seconds(self):
-        """The child's user plus system CPU time so far, from /proc."""
-        with open("/proc/%d/stat" % self.pid, "rb") as f:
-            stat = f.read()
-        # The command name is in parentheses and may hold blanks.
-        fields = stat[stat.rindex(b")") + 2:].split()
-        utime, stime = int(fields[11]), int(fields[12])
-        return (utime + stime) / os.sysconf("SC_CLK_TCK")
+        """The child's user plus system CPU time so far."""
+        return process.cpu_seconds(self.pid)
 
     def kill(self, sig=signal.SIGTERM):
         """Sends sig to the child (if it has not been reaped)."""

@@ -1,6 +1,6 @@
 """What the program's screens say, for the tests that read them: the lines
-of the greeting and the farewell, and the title screen as the terminal
-shows it (tests/terminal/title.txt)."""
+of the greeting and the farewell, the title screen as the terminal shows it
+(tests/terminal/title.txt), and the halt reports that end a transcript."""
 
 import os
 
@@ -11,6 +11,11 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "termin
 WELCOME = "Welcome. My name is Dr Vorna. Please make yourself comfortable."
 PROMPT = "Now then, what is your first name?"
 RECORD = "Now let me see, ah yes here's your record. Hmm, an interesting case."
+
+# How a plain transcript (a file, a pipe, a socket) ends: the interrupt's
+# report, and the one after the farewell.
+WARNING_REPORT = b"\n===>  warning\n"
+HALT_REPORT = b"\n===>  HALT called\n"
 
 
 def Intro(name):

@@ -19,7 +19,6 @@ import ctypes
 import os
 import pwd
 import re
-import select
 import shutil
 import signal
 import socket
@@ -28,9 +27,8 @@ import subprocess
 import tempfile
 import time
 
-# Generous: the sanitizer build is several times slower, and ctest runs many
-# tests at once.
-TIMEOUT = 60.0
+from harness.channel import TIMEOUT, Channel, Timeout  # noqa: F401
+from harness.screens import HALT_REPORT as HALT, WARNING_REPORT as WARNING  # noqa: F401
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CONTRIB = os.path.join(ROOT, "contrib")
@@ -40,12 +38,6 @@ SSHD_SNIPPET = os.path.join(CONTRIB, "sshd-vorna.conf")
 
 TITLE_PROMPT = b"Hit any key to go."
 NAME_PROMPT = b"Now then, what is your first name?  "
-WARNING = b"\n===>  warning\n"
-HALT = b"\n===>  HALT called\n"
-
-
-class Timeout(AssertionError):
-    """A wait ran out of time; the message carries what had arrived."""
 
 
 PR_SET_PDEATHSIG = 1
@@ -198,78 +190,28 @@ class SocketService:
 
 # --- a client --------------------------------------------------------------------
 
-class Client:
-    """One TCP connection, with everything received kept in output."""
+class Client(Channel):
+    """One TCP connection, a harness.channel.Channel: everything received is
+    kept in output."""
 
     def __init__(self, port, host="127.0.0.1"):
+        super().__init__()
         self.opened = time.monotonic()  # before the connection, and so the program
         self.sock = socket.create_connection((host, port), timeout=TIMEOUT)
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.sock.setblocking(False)
-        self.output = b""
-        self.ended = False  # the other side closed the connection
 
-    def send(self, data):
-        self.sock.setblocking(True)
-        try:
-            self.sock.sendall(data)
-        finally:
-            self.sock.setblocking(False)
+    def _fileno(self):
+        return None if self.sock is None else self.sock.fileno()
 
-    def _pump(self, wait):
-        """Takes what has arrived, waiting up to wait seconds for it."""
-        if self.ended:
-            return
-        ready, _, _ = select.select([self.sock], [], [], max(wait, 0))
-        if not ready:
-            return
+    def _receive(self):
         try:
-            chunk = self.sock.recv(65536)
-        except BlockingIOError:
-            return
+            return self.sock.recv(65536)
         except ConnectionResetError:
-            chunk = b""
-        if chunk:
-            self.output += chunk
-        else:
-            self.ended = True
+            return b""
 
-    def read_until(self, pattern, start=0, timeout=TIMEOUT):
-        """Reads until pattern (bytes, or a compiled bytes regex) occurs in
-        output[start:]; returns the index just past it. Raises Timeout, with
-        what arrived, when it does not come."""
-        deadline = time.monotonic() + timeout
-        while True:
-            if isinstance(pattern, re.Pattern):
-                m = pattern.search(self.output, start)
-                if m:
-                    return m.end()
-            else:
-                i = self.output.find(pattern, start)
-                if i >= 0:
-                    return i + len(pattern)
-            left = deadline - time.monotonic()
-            if self.ended or left <= 0:
-                raise Timeout("never received %r%s; received:\n%r"
-                              % (pattern, " (connection closed)" if self.ended else "",
-                                 self.output[start:]))
-            self._pump(min(left, 0.5))
-
-    def read_for(self, seconds):
-        """Takes whatever arrives within seconds."""
-        deadline = time.monotonic() + seconds
-        while not self.ended and time.monotonic() < deadline:
-            self._pump(deadline - time.monotonic())
-
-    def read_to_end(self, timeout=TIMEOUT):
-        """Reads until the other side closes the connection; returns output."""
-        deadline = time.monotonic() + timeout
-        while not self.ended:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise Timeout("the connection stayed open; received:\n%r" % self.output[-500:])
-            self._pump(min(left, 0.5))
-        return self.output
+    def _transmit(self, data):
+        return self.sock.send(data)
 
     def close(self, reset=False):
         if self.sock is not None:

@@ -18,33 +18,16 @@ condition holds or the timeout passes, never relying on fixed sleeps.
 import os
 import shlex
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 
-# Generous: the sanitizer build is several times slower, and ctest may run
-# many of these at once.
-TIMEOUT = 30.0
+from harness import process
+from harness.channel import TIMEOUT
+# Also for the tests: how much CPU the pane's program has used.
+from harness.process import cpu_seconds  # noqa: F401
 # The longest a pane's command may live, whatever becomes of the test.
 LIFETIME = 600
-
-
-def kill_session(sid):
-    """SIGKILLs every process of session sid (a pane's processes)."""
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[3]) == sid:  # the fields after the name: state ppid pgrp session
-            try:
-                os.kill(int(name), signal.SIGKILL)
-            except OSError:
-                pass
 
 
 class Tmux:
@@ -88,7 +71,7 @@ class Tmux:
         panes = self._run("list-panes", "-a", "-F", "#{pane_pid}", check=False)
         for line in panes.split():
             if line.isdigit():
-                kill_session(int(line))
+                process.kill_session(int(line))
         self._run("kill-server", check=False)
         shutil.rmtree(self.dir, ignore_errors=True)
         self.dir = None
@@ -124,6 +107,11 @@ class Tmux:
     def type(self, text):
         """Sends text literally, character by character as typed."""
         self._run("send-keys", "-t", "t", "-l", text)
+
+    def resize(self, cols, rows):
+        """Makes the window (and its one pane) cols x rows, as a user
+        dragging its edge does: the program in it gets SIGWINCH."""
+        self._run("resize-window", "-t", "t", "-x", str(cols), "-y", str(rows))
 
     # -- output -------------------------------------------------------------
 
@@ -162,6 +150,11 @@ class Tmux:
     def pane_pid(self):
         return int(self.info("#{pane_pid}"))
 
+    def pid_of(self, binary, timeout=TIMEOUT):
+        """The process id of binary started in the pane (by its command, or
+        from the shell there), waiting for it to start."""
+        return process.find_below(self.pane_pid(), binary, timeout)
+
     def wait_for(self, condition, timeout=TIMEOUT, what=None):
         """Polls until condition(lines) is true; returns those lines.
 
@@ -189,9 +182,13 @@ class Program(Tmux):
     terminal's settings before and after it (stty -g) and its exit status,
     and then idles so that the pane keeps the program's last screen."""
 
-    def __init__(self, binary, args=(), cols=80, rows=25, env=None):
+    def __init__(self, binary, args=(), cols=80, rows=25, env=None, stty=()):
+        """stty: settings made on the pane's terminal before the program
+        starts (["-onlcr"]), which it then finds there."""
         script = ("stty -g > before; %s; echo $? > status; stty -g > after; "
                   "exec sleep %d" % (quote(binary, *args), LIFETIME))
+        if stty:
+            script = quote("stty", *stty) + "; " + script
         self.binary = binary
         super().__init__(quote("sh", "-c", script), cols=cols, rows=rows, env=env)
 
@@ -210,21 +207,8 @@ class Program(Tmux):
         return self._file("after")
 
     def program_pid(self, timeout=TIMEOUT):
-        """The process id of the program: the descendant of the pane's
-        command that runs the binary (not the stty that comes before it)."""
-        deadline = time.monotonic() + timeout
-        while True:
-            for pid in Descendants(self.pane_pid()):
-                try:
-                    with open("/proc/%d/cmdline" % pid, "rb") as f:
-                        argv0 = f.read().split(b"\0")[0]
-                except OSError:
-                    continue  # already gone
-                if argv0 == os.fsencode(self.binary):
-                    return pid
-            if time.monotonic() > deadline:
-                raise AssertionError("the program was not started")
-            time.sleep(0.02)
+        """The process id of the program (not the stty that comes before it)."""
+        return self.pid_of(self.binary, timeout)
 
 
 class Shell(Tmux):
@@ -271,22 +255,6 @@ class Shell(Tmux):
         break), waiting for it; without the last line break."""
         return self.written(name, "the shell never wrote %s" % name, timeout)[:-1]
 
-    def pid_of(self, binary, timeout=TIMEOUT):
-        """The process id of binary started from the shell."""
-        deadline = time.monotonic() + timeout
-        while True:
-            for pid in Descendants(self.pane_pid()):
-                try:
-                    with open("/proc/%d/cmdline" % pid, "rb") as f:
-                        argv0 = f.read().split(b"\0")[0]
-                except OSError:
-                    continue
-                if argv0 == os.fsencode(binary):
-                    return pid
-            if time.monotonic() > deadline:
-                raise AssertionError("%s was not started" % binary)
-            time.sleep(0.02)
-
     def scroll_region(self):
         """The pane's scroll region: (first row, last row), counted from 0."""
         upper, lower = self.info("#{scroll_region_upper} #{scroll_region_lower}").split()
@@ -294,28 +262,6 @@ class Shell(Tmux):
 
     def cursor_shown(self):
         return self.info("#{cursor_flag}") == "1"
-
-
-def Descendants(pid):
-    """The processes below pid, nearest first."""
-    found, todo = [], [pid]
-    while todo:
-        parent = todo.pop(0)
-        try:
-            with open("/proc/%d/task/%d/children" % (parent, parent)) as f:
-                children = [int(c) for c in f.read().split()]
-        except OSError:
-            continue
-        found += children
-        todo += children
-    return found
-
-def cpu_seconds(pid):
-    """User plus system CPU time of a process so far, from /proc."""
-    with open("/proc/%d/stat" % pid, "rb") as f:
-        stat = f.read()
-    fields = stat[stat.rindex(b")") + 2:].split()  # the name may hold blanks
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def quote(*words):

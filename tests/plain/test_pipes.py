@@ -9,7 +9,6 @@ file gives.
 """
 
 import os
-import select
 import stat
 import subprocess
 import sys
@@ -19,15 +18,13 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.channel import TIMEOUT, Pipe  # noqa: E402
 from harness.output import plain_problem  # noqa: E402
+from harness.screens import HALT_REPORT as HALT, WARNING_REPORT as WARNING  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VORNA = None
-TIMEOUT = 60  # generous: the sanitizer build is slow and ctest runs many at once
 ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C", "TERM": "xterm"}
-
-WARNING = b"\n===>  warning\n"
-HALT = b"\n===>  HALT called\n"
 
 
 def Read(name):
@@ -45,57 +42,36 @@ def RunFile(data, args=()):
     return r.stdout, r.stderr, r.returncode
 
 
-class Piped:
-    """The program on two pipes, read as it writes."""
+class Piped(Pipe):
+    """The program on two pipes, read as it writes: a harness.channel.Pipe
+    whose input is the program's."""
 
     def __init__(self, args=()):
-        self.p = subprocess.Popen([VORNA] + list(args), stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=ENV)
-        self.out = b""
+        in_r, in_w = os.pipe()
+        out_r, out_w = os.pipe()
+        self.process = subprocess.Popen([VORNA] + list(args), stdin=in_r, stdout=out_w,
+                                        stderr=subprocess.DEVNULL, env=ENV)
+        os.close(in_r)
+        os.close(out_w)
+        super().__init__(out_r, in_w)
 
     def close(self):
-        if self.p.poll() is None:
-            self.p.kill()
-        self.p.wait()
-        for f in (self.p.stdin, self.p.stdout):
-            try:
-                f.close()
-            except OSError:
-                pass
-
-    def send(self, data):
-        self.p.stdin.write(data)
-        self.p.stdin.flush()
-
-    def read_until(self, text, timeout=TIMEOUT):
-        """Reads until the output ends with text (nothing after it yet), or fails."""
-        deadline = time.monotonic() + timeout
-        fd = self.p.stdout.fileno()
-        while not self.out.endswith(text):
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError("never came: %r; the output ends %r" % (text, self.out[-200:]))
-            if select.select([fd], [], [], left)[0]:
-                chunk = os.read(fd, 4096)
-                if not chunk:
-                    raise AssertionError("the output ended before %r: %r" % (text, self.out[-200:]))
-                self.out += chunk
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        super().close()
 
     def wait(self, timeout=TIMEOUT):
         """Reads the output to its end (the input stays as it is); the status."""
-        deadline = time.monotonic() + timeout
-        fd = self.p.stdout.fileno()
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError("the program did not end; the output ends %r"
-                                     % self.out[-200:])
-            if select.select([fd], [], [], left)[0]:
-                chunk = os.read(fd, 4096)
-                if not chunk:
-                    break
-                self.out += chunk
-        return self.p.wait(timeout=max(1.0, deadline - time.monotonic()))
+        self.read_to_end(timeout)
+        return self.process.wait(timeout=timeout)
+
+    def read_prompt(self, text):
+        """Reads until text has come, and nothing after it: what the program
+        wrote before it waits for the answer."""
+        end = self.read_until(text)
+        self.read_for(0.1)
+        assert len(self.output) == end, "more came after %r: %r" % (text, self.output[end:])
 
 
 class PipeTest(unittest.TestCase):
@@ -106,18 +82,18 @@ class PipeTest(unittest.TestCase):
 
     def test_every_prompt_arrives_before_it_is_answered(self):
         p = self.Start()
-        p.read_until(b" Hit any key to go.                                Bill enclosed.")
+        p.read_prompt(b" Hit any key to go.                                Bill enclosed.")
         p.send(b"\n")
-        p.read_until(b"\nNow then, what is your first name?  ")
+        p.read_prompt(b"\nNow then, what is your first name?  ")
         p.send(b"Ann\n")
-        p.read_until(b"Now then Ann, would you care to discuss what is bothering you?\n")
+        p.read_prompt(b"Now then Ann, would you care to discuss what is bothering you?\n")
         p.send(b"i feel tired\n")
         # The echo, the blank line and the reply, and nothing waits unsent.
-        p.read_until(b"\ni feel tired\n\nAnn, Tell me more about feeling tired.\n")
+        p.read_prompt(b"\ni feel tired\n\nAnn, Tell me more about feeling tired.\n")
         p.send(b"bye\n")
         self.assertEqual(p.wait(), 2)
-        self.assertTrue(p.out.endswith(b"forward the bill.\n\n" + HALT), p.out[-120:])
-        self.assertIsNone(plain_problem(p.out, False))
+        self.assertTrue(p.output.endswith(b"forward the bill.\n\n" + HALT), p.output[-120:])
+        self.assertIsNone(plain_problem(p.output, False))
 
     def test_a_slow_pipe_gives_the_transcript_of_a_file(self):
         talk = Read("talk.txt")
@@ -129,14 +105,16 @@ class PipeTest(unittest.TestCase):
                 for line in talk.splitlines(keepends=True):
                     time.sleep(0.02)
                     for i in range(0, len(line), 3):  # a few bytes at a time
-                        p.send(line[i:i + 3])
-                p.p.stdin.close()
+                        os.write(p.write_fd, line[i:i + 3])
+                p.close_input()
             except BrokenPipeError:
                 pass
 
-        threading.Thread(target=writer, daemon=True).start()
+        thread = threading.Thread(target=writer, daemon=True)
+        thread.start()
         status = p.wait()
-        self.assertEqual(p.out.split(b"\n"), want.split(b"\n"))
+        thread.join(TIMEOUT)  # done with the input before the test closes it
+        self.assertEqual(p.output.split(b"\n"), want.split(b"\n"))
         self.assertEqual(status, want_status)
 
     def test_a_sequence_split_by_a_pause_reads_the_same(self):
@@ -150,7 +128,7 @@ class PipeTest(unittest.TestCase):
             p.send(part)
             time.sleep(0.15)  # far longer than a terminal's Escape wait
         self.assertEqual(p.wait(), 2)
-        self.assertEqual(p.out, want)
+        self.assertEqual(p.output, want)
 
     def test_idle_timeout_ends_a_silent_consultation(self):
         p = self.Start(["--idle-timeout", "1"])
@@ -159,7 +137,7 @@ class PipeTest(unittest.TestCase):
         p.read_until(b"bothering you?\n")
         began = time.monotonic()
         self.assertEqual(p.wait(), 1)
-        self.assertTrue(p.out.endswith(WARNING), p.out[-80:])
+        self.assertTrue(p.output.endswith(WARNING), p.output[-80:])
         self.assertLess(time.monotonic() - began, 30)
 
     def test_closed_input_is_the_end_of_input(self):
@@ -186,8 +164,19 @@ class OptionsTest(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertRegex(out, rb"^vorna \d+\.\d+\.\d+\n$")
 
+    def test_help_and_version_that_cannot_be_written_fail(self):
+        for args in (["--help"], ["--version"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                r = subprocess.run([VORNA] + args, stdin=subprocess.DEVNULL, stdout=full,
+                                   stderr=subprocess.PIPE, timeout=TIMEOUT, env=ENV)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.count(b"\n"), 1, r.stderr)
+                self.assertTrue(r.stderr.startswith(b"vorna: "), r.stderr)
+                self.assertIn(b"No space left on device", r.stderr)
+
     def test_bad_usage_is_refused_before_the_title(self):
-        for args in (["--nonsense"], ["--idle-timeout", "soon"], ["--save"],
+        for args in (["--nonsense"], ["--idle-timeout", "soon"], ["--idle-timeout", "+5"],
+                     ["--idle-timeout", " 5"], ["--save"],
                      ["--save", "/nonexistent/folder/talk.txt"], ["--help", "--nonsense"]):
             with self.subTest(args=args):
                 out, err, status = RunFile(b"\nAnn\nbye\n", args)

@@ -15,11 +15,11 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness.channel import TIMEOUT  # noqa: E402
 from harness.output import plain_problem  # noqa: E402
 from harness.ptysession import Session  # noqa: E402
 
 VORNA = None
-TIMEOUT = 30.0  # generous: the sanitizer build is slow and ctest runs many at once
 
 # Switching to the alternate screen in any of its forms (1049, 1047, 47).
 ALTERNATE_SCREEN = re.compile(rb"\x1b\[\?(1049|1047|47)h")

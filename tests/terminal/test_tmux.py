@@ -244,6 +244,24 @@ class TmuxTest(unittest.TestCase):
         tail = ["bye", "", Farewell("Ann"), "", "", "===>  HALT called", ""]
         self.AssertRows(t, tail, top=rows - len(tail))
 
+    def test_window_shrunk_and_grown_again_keeps_the_cursor_in_view(self):
+        # The window made shorter than the screen while the program waits:
+        # the view follows the cursor, and a key typed shows where it is.
+        t = self.Start()
+        self.Greet(t)
+        rows = 6
+        t.resize(80, rows)
+        self.AssertView(t, Greeting("Ann"), rows)
+        t.type("i fe")
+        t.wait_for(lambda lines: t.cursor() == (4, rows - 1) and lines[rows - 1] == "i fe",
+                   what="the typed text at the cursor, on the last row")
+        # Back to its full height: the whole screen at the top-left again.
+        t.resize(80, 25)
+        self.AssertRows(t, Greeting("Ann") + ["i fe"] + [""] * 16)
+        t.wait_cursor((4, 8))
+        t.keys("C-c")
+        self.assertEqual(t.status(), 1)
+
 
     def test_dumb_terminal_shows_each_prompt_and_key_as_it_comes(self):
         # TERM=dumb: plain lines, no cursor addressing; the title's last line

@@ -214,15 +214,15 @@ class FuzzDevice : public console::Device {
     now_ = std::max(now_, due);
     bytes[0] = static_cast<unsigned char>(bytes_[next_++]);
     opsSinceKey_ = 0;
-    return {console::Input::bytes, 1};
+    return {console::Input::bytes, 1, now_};
   }
 
-  // As the terminal device, which draws only when the screen has changed;
-  // like a real terminal, it may draw only when typing pauses.
+  // Through the terminal view, as the terminal device draws; like a real
+  // terminal, it may draw only when typing pauses.
   void Show(const console::Screen& s) override {
     ++waits_;
-    if (changed_ && (drawWhen_ == everyWait || (drawWhen_ == everyEighthWait && waits_ % 8 == 0) ||
-                     (drawWhen_ == afterEnter && next_ > 0 && bytes_[next_ - 1] == '\r')))
+    if (drawWhen_ == everyWait || (drawWhen_ == everyEighthWait && waits_ % 8 == 0) ||
+        (drawWhen_ == afterEnter && next_ > 0 && bytes_[next_ - 1] == '\r'))
       Draw(s, false);
   }
 
@@ -232,7 +232,6 @@ class FuzzDevice : public console::Device {
       Fail("the cursor left the screen");
     if (&s != &console::TheScreen()) Fail("the note is not about the console's screen");
     if (++opsSinceKey_ > opsPerKeyLimit) Fail("output without input");
-    changed_ = true;
     // The greeting's first operation comes once the title has had its key.
     if (phase_ == title && next_ > 0) phase_ = greeting, titleGotKey_ = true;
 
@@ -311,8 +310,7 @@ class FuzzDevice : public console::Device {
   // Brings the terminal view up to date as the terminal device does, checks
   // the bytes, and that the view now agrees with the screen.
   void Draw(const console::Screen& s, bool atExit) {
-    changed_ = false;
-    console::Render(s, view_, *termOut_);
+    console::ShowView(s, view_, *termOut_);
     const std::string bytes(reinterpret_cast<const char*>(termOut_->bytes), termOut_->size);
     termOut_->size = 0;
     FailOn(testkit::TerminalProblem(bytes, view_.utf8));
@@ -323,7 +321,7 @@ class FuzzDevice : public console::Device {
       if (std::memcmp(view_.shown[r], s.cells[view_.top + r], static_cast<std::size_t>(cols)) != 0)
         Fail("the terminal does not show what the screen holds");
     if (atExit) {
-      console::RenderExit(s, view_, *termOut_);
+      console::ExitView(s, view_, *termOut_);  // shown already: only the exit
       const std::string tail(reinterpret_cast<const char*>(termOut_->bytes), termOut_->size);
       termOut_->size = 0;
       FailOn(testkit::TerminalProblem(tail, view_.utf8));
@@ -344,7 +342,6 @@ class FuzzDevice : public console::Device {
   DrawWhen drawWhen_;
   long now_ = 0;
   long waits_ = 0;
-  bool changed_ = false;  // written to since the terminal was last drawn
   bool toldEnd_ = false;
   bool closed_ = false;
   bool titleGotKey_ = false;

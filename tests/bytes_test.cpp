@@ -21,7 +21,7 @@ namespace {
 using testkit::Summary;
 
 const Summary& ConsultationSummary() {
-  static const Summary s = testkit::Summarise(testkit::RunConsultation());
+  static const Summary s = testkit::Summarise(testkit::CountConsultation());
   return s;
 }
 
@@ -67,7 +67,7 @@ class BottomRow : public testkit::ConsoleFixture {
 
   std::string Update() {
     out->size = 0;
-    console::Render(console::TheScreen(), view, *out);
+    console::ShowView(console::TheScreen(), view, *out);
     return std::string(reinterpret_cast<const char*>(out->bytes), out->size);
   }
 

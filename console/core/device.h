@@ -35,7 +35,8 @@ enum class Input : std::uint8_t {
 
 struct ReadResult {
   Input what;
-  int count = 0;  // bytes stored, when what is Input::bytes
+  int count = 0;  // bytes stored (at least one), when what is Input::bytes
+  long at = 0;    // when they arrived, on Now()'s clock, when what is Input::bytes
 };
 
 class Device {
@@ -60,13 +61,19 @@ class Device {
   // or a pipe: the title takes its key at once and a sequence is never cut.
   virtual bool Interactive() const { return true; }
 
+  // True when the device has the full-screen terminal's end key: Ctrl-D on a
+  // line that holds nothing ends the input, and elsewhere in a line it is
+  // dropped (see GetLineKey). False: Ctrl-D is a code like any other.
+  virtual bool HasEndKey() const { return false; }
+
   // --- Output ---
 
   // Told of every screen operation once s has applied it.
   virtual void Note(Op op, unsigned char c, const Screen& s) { (void)op, (void)c, (void)s; }
 
   // The program is about to wait for input: bring the display up to date
-  // with s.
+  // with s. Nothing needs drawing while s.changes is what it was at the last
+  // draw (Show comes before every wait, whether or not anything was written).
   virtual void Show(const Screen& s) = 0;
 
   // Shows s one last time, gives back whatever the device took (the

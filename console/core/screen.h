@@ -15,6 +15,9 @@ struct Screen {
   int col = 0;
   std::uint32_t scrolls = 0;  // lines scrolled off the top since ResetScreen
   std::uint32_t bells = 0;    // bells rung since ResetScreen
+  // Operations applied since ResetScreen: a display that has drawn the screen
+  // at one count needs no drawing while the count is the same.
+  std::uint32_t changes = 0;
 };
 
 // All cells blank, cursor at the top left, counters at zero.
@@ -28,13 +31,20 @@ void ScreenLineBreak(Screen& s);
 // defer the wrap as terminals do), scrolling when it was the bottom row.
 inline void ScreenPut(Screen& s, unsigned char c) {
   s.cells[s.row][s.col] = c;
+  ++s.changes;
   if (++s.col == screenCols) ScreenLineBreak(s);
 }
 
 // One column left; at column 1 the cursor stays (it never climbs a row).
 void ScreenBack(Screen& s);
 
+// Rings the bell: writes nothing.
+void ScreenBell(Screen& s);
+
 // Blanks every cell; the cursor stays where it is.
 void ScreenClear(Screen& s);
+
+// Places the cursor at row, col (0-based). REQUIRES: both on the screen.
+void ScreenMove(Screen& s, int row, int col);
 
 }  // namespace console

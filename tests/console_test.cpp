@@ -159,6 +159,59 @@ TEST_F(ConsoleInput, HaltEndsWithStatusTwo) {
   EXPECT_EQ(Row(2), "");
 }
 
+// --- The end key ---
+
+// With the end key (Ctrl-D at the full-screen terminal), the title screen
+// ends at Ctrl-D, at once; without it Ctrl-D is a key like any other. GetKey
+// itself gives it as it is: only a reader knows what its line holds.
+TEST_F(ConsoleInput, EndKeyAtTheTitleEndsTheProgram) {
+  Start("", true, true);
+  device->Type("\x04", 50);
+  EXPECT_EQ(HaltStatus([] { console::PollKey(); }), 1);
+  EXPECT_EQ(device->Report(), warningReport);
+  Start("");
+  device->AddKey(4);
+  EXPECT_EQ(console::PollKey(), 4);
+  Start("", true, true);
+  device->AddKey(4);
+  EXPECT_EQ(console::GetKey(), 4);
+}
+
+// At the name prompt: the end where no character is held (none typed yet, or
+// all erased), dropped within a word. From the type-ahead, or without the end
+// key, Ctrl-D is a control code: skipped before a word, and it ends one.
+TEST_F(ConsoleInput, EndKeyInAWord) {
+  struct Case {
+    const char* name;
+    bool endKey;
+    std::string commandLine;
+    std::vector<int> keys;
+    int status;        // -1: GetWord returned
+    std::string word;  // what it returned
+  };
+  const std::vector<Case> cases = {
+      {"at once: the end", true, "", {4, 'A', ' '}, 1, ""},
+      {"after blanks and Enter: the end", true, "", {' ', 0x0D, 4, 'A', ' '}, 1, ""},
+      {"the word erased: the end", true, "", {'A', 0x08, 4, 'B', ' '}, 1, ""},
+      {"within a word: dropped", true, "", {'A', 'n', 4, 'n', ' '}, -1, "Ann"},
+      {"from the type-ahead: it ends the word", true, "An\x04n", {}, -1, "An"},
+      {"no end key: skipped before a word", false, "", {4, 'A', ' '}, -1, "A"},
+      {"no end key: it ends a word", false, "", {'A', 'n', 4, 'n'}, -1, "An"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.commandLine.c_str(), true, c.endKey);
+    AddKeys(c.keys);
+    textutil::Text80 t;
+    EXPECT_EQ(HaltStatus([&] { console::GetWord(t); }), c.status);
+    if (c.status == 1) {
+      EXPECT_EQ(device->Report(), warningReport);
+    } else {
+      EXPECT_EQ(Str(t), c.word);
+    }
+  }
+}
+
 // --- GetWord ---
 
 struct WordCase {

@@ -12,17 +12,13 @@
 
 namespace {
 
-using testkit::Ext;
+using console::Extended;
 using testkit::HaltStatus;
+using testkit::Join;
 using testkit::Keys;
 using testkit::Letters;
 using testkit::Str;
 namespace scan = console::scan;
-
-std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 struct Case {
   const char* name;
@@ -74,14 +70,15 @@ std::vector<Case> Cases() {
        {Letters(80), "X"},
        2,
        0},
-      {"the left arrow adds K", {'a', Ext(scan::left), 'b', '\r'}, "aKb", {"aKb"}, 1, 0},
+      {"the left arrow adds K", {'a', Extended(scan::left), 'b', '\r'}, "aKb", {"aKb"}, 1, 0},
       {"extended keys give their scan code when it is a character",
-       {Ext(scan::up), Ext(scan::home), Ext(scan::f1), Ext(scan::f11), Ext(scan::f12), '\r'},
+       {Extended(scan::up), Extended(scan::home), Extended(scan::f1), Extended(scan::f11),
+        Extended(scan::f12), '\r'},
        "HG;",
        {"HG;"},
        1,
        0},
-      {"an extended key alone is not an empty line", {Ext(scan::del), '\r'}, "S", {"S"}, 1, 0},
+      {"an extended key alone is not an empty line", {Extended(scan::del), '\r'}, "S", {"S"}, 1, 0},
   };
 }
 
@@ -181,7 +178,7 @@ TEST_F(ReadLine, EndKey) {
       {"on the empty line", {4}, 1, ""},
       {"after Enter on the empty line", Keys("\r\x04"), 1, ""},
       {"after a character the editor drops", Keys("~\x04"), 1, ""},
-      {"after the left arrow's K, erased", {console::Extended(scan::left), '\b', 4}, 1, ""},
+      {"after the left arrow's K, erased", {Extended(scan::left), '\b', 4}, 1, ""},
       {"after a character above z and a backspace", {0x82, '\b', 4}, 1, ""},
       {"after a line typed and erased", Keys("ab\b\b\x04"), 1, ""},
       {"85 typed, 80 erased: five still show, none is held",

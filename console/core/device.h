@@ -50,9 +50,10 @@ class Device {
 
   // Waits until input bytes arrive, the deadline passes (negative: never),
   // the input ends or a stop is requested, whichever comes first, and stores
-  // up to capacity of the bytes that have arrived (capacity >= 1). A deadline
-  // at or before Now() only takes what is already there. Never busy-waits: a
-  // device wakes only for input, a signal, or the deadline.
+  // up to capacity of the bytes that have arrived, with the time they came. A
+  // deadline at or before Now() only takes what is already there. Never
+  // busy-waits: a device wakes only for input, a signal, or the deadline.
+  // REQUIRES: capacity >= 1.
   virtual ReadResult Read(unsigned char* bytes, int capacity, long deadline) = 0;
 
   // True when the keys come from a person (a terminal, a socket, a page) and

@@ -30,8 +30,8 @@ void ScreenLineBreak(Screen& s);
 // column moves the cursor to column 1 of the next row at once (the PC does not
 // defer the wrap as terminals do), scrolling when it was the bottom row.
 inline void ScreenPut(Screen& s, unsigned char c) {
-  s.cells[s.row][s.col] = c;
   ++s.changes;
+  s.cells[s.row][s.col] = c;
   if (++s.col == screenCols) ScreenLineBreak(s);
 }
 

@@ -2,10 +2,13 @@
 // keys: the terminal, the plain transcript, a web page, or the in-memory
 // device of the tests.
 //
-// A device only moves bytes and draws. Everything else is the console's and
-// is the same for every device: decoding the bytes into keys, the lone
-// Escape's deadline, the title screen's poll ticks, and when to draw (Show
-// comes before every read that would have to wait, and at no other time).
+// A device only moves bytes and draws, through the drawing part of its kind
+// of output (the terminal view of console/core/render.h, the transcript of
+// console/core/transcript.h). Everything else is the console's and is the
+// same for every device: decoding the bytes into keys, the lone Escape's
+// deadline, the title screen's poll ticks, the end key, and when to draw
+// (Show comes before every read that would have to wait, and at no other
+// time).
 #pragma once
 
 #include <cstdint>

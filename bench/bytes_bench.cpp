@@ -32,10 +32,10 @@ std::size_t ScrollBytes(int k, bool& redrawn) {
   console::StartView(view, 25, 80, false);
   static console::OutBuf out;
   out.size = 0;
-  console::Render(console::TheScreen(), view, out);
+  console::ShowView(console::TheScreen(), view, out);
   for (int i = 0; i < k; ++i) console::PutLineBreak();
   out.size = 0;
-  console::Render(console::TheScreen(), view, out);
+  console::ShowView(console::TheScreen(), view, out);
   redrawn = std::memchr(out.bytes, 'q', out.size) != nullptr ||
             std::memchr(out.bytes, 'J', out.size) != nullptr;
   return out.size;
@@ -44,7 +44,7 @@ std::size_t ScrollBytes(int k, bool& redrawn) {
 }  // namespace
 
 int main() {
-  const testkit::Summary s = testkit::Summarise(testkit::RunConsultation());
+  const testkit::Summary s = testkit::Summarise(testkit::CountConsultation());
   std::vector<double> typed(s.typedBytes.begin(), s.typedBytes.end());
   double typedSum = 0;
   for (const double b : typed) typedSum += b;

@@ -54,7 +54,7 @@ class CorpusDevice : public console::Device {
     const std::size_t n = std::min(static_cast<std::size_t>(capacity), bytes_.size() - next_);
     std::memcpy(bytes, bytes_.data() + next_, n);
     next_ = (next_ + n) % bytes_.size();
-    return {console::Input::bytes, static_cast<int>(n)};
+    return {console::Input::bytes, static_cast<int>(n), 0};
   }
   void Show(const console::Screen&) override {}
   bool Close(const console::Screen&, const char*) override { return true; }

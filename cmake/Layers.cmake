@@ -1,17 +1,24 @@
-# vorna_library(<name> HEADERS <h>... SOURCES <cpp>... [DEPENDS <library>...])
+# vorna_library(<name> HEADERS <h>... [SOURCES <cpp>...] [DEPENDS <library>...])
 #
-# A static library of the program's layers. Its headers are staged in an
-# include folder of its own in the build tree (build/include/<name>/, as
-# links to the sources), and that folder is all a target gets by linking it:
-# a source that includes a header of a layer it does not depend on does not
-# compile. Headers are included by their path in the tree, "console/core/screen.h".
+# A static library of the program's layers (with no sources, an interface
+# library of headers alone). Its headers are staged in an include folder of
+# its own in the build tree (build/include/<name>/, as links to the sources),
+# and that folder is all a target gets by linking it: a source that includes
+# a header of a layer it does not depend on does not compile. Headers are
+# included by their path in the tree, "console/core/screen.h".
 function(vorna_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS;SOURCES;DEPENDS")
-  add_library(${name} STATIC ${arg_SOURCES})
+  if(arg_SOURCES)
+    add_library(${name} STATIC ${arg_SOURCES})
+    set(scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
   vorna_stage_headers(${name} ${arg_HEADERS})
-  target_include_directories(${name} PUBLIC ${PROJECT_BINARY_DIR}/include/${name})
+  target_include_directories(${name} ${scope} ${PROJECT_BINARY_DIR}/include/${name})
   if(arg_DEPENDS)
-    target_link_libraries(${name} PUBLIC ${arg_DEPENDS})
+    target_link_libraries(${name} ${scope} ${arg_DEPENDS})
   endif()
 endfunction()
 

@@ -8,7 +8,8 @@
 //                 bit 3: the terminal shows UTF-8; bits 4-5: when the terminal is
 //                 drawn (before every key wait, only after Enter, before every
 //                 eighth wait, only at the end: as a real terminal draws when
-//                 typing pauses)
+//                 typing pauses); bit 6: Ctrl-D is the end key, as at the
+//                 full-screen terminal
 //   byte 2        n, the length of the command line that follows
 //   n bytes       the command line (typed ahead; cut at a NUL)
 //   the rest      bytes from the terminal, one at a time as the program waits
@@ -78,17 +79,19 @@ struct Outcome {
 };
 
 // Follows the codes GetKey delivers, as the name prompt and the line editor
-// take them: the type-ahead, then the keys after the title screen's.
+// take them: the type-ahead, then the keys after the title screen's. With the
+// end key, Ctrl-D from the device ends the program where the word or the line
+// holds nothing, and is dropped elsewhere.
 class Model {
  public:
-  Model(const std::vector<unsigned char>& typeAhead, const std::vector<int>& keys) {
-    codes_.assign(typeAhead.begin(), typeAhead.end());
+  Model(const std::vector<unsigned char>& typeAhead, const std::vector<int>& keys, bool endKey) {
+    for (const unsigned char code : typeAhead) codes_.push_back({code, false});
     for (std::size_t i = 1; i < keys.size(); ++i) {
       if (keys[i] & console::extendedKey) {
-        codes_.push_back(0);
-        codes_.push_back(keys[i] & 0xFF);
+        codes_.push_back({0, false});
+        codes_.push_back({keys[i] & 0xFF, false});
       } else {
-        codes_.push_back(keys[i]);
+        codes_.push_back({keys[i], endKey && keys[i] == console::CtrlD});
       }
     }
   }
@@ -97,18 +100,18 @@ class Model {
     Outcome o;
     if (!titleGetsKey) return o;
     int c;
+    std::string word;
     // The name: blanks and controls skipped (not Escape), then a word.
     do {
-      if (!NextForWord(c)) return o;
+      if (!NextForWord(c, word.size())) return o;
     } while (c <= ' ' && c != console::Escape);
-    std::string word;
     while (c > ' ') {
       if (c == console::Delete) {
         if (!word.empty()) word.pop_back();
       } else if (word.size() < 80) {
         word += static_cast<char>(c);
       }
-      if (!NextForWord(c)) return o;
+      if (!NextForWord(c, word.size())) return o;
     }
     for (char& ch : word)
       ch = static_cast<char>(textutil::LowerLetter(static_cast<unsigned char>(ch)));
@@ -119,7 +122,7 @@ class Model {
     // The conversation: one line at a time.
     std::string line;
     for (;;) {
-      if (!Next(c)) return o;
+      if (!Next(c, line.size())) return o;
       if (c == console::EndOfLine) {
         if (line.empty()) continue;
         if (IsBye(line)) {
@@ -137,15 +140,23 @@ class Model {
   }
 
  private:
-  // GetKey: Enter as EndOfLine; Ctrl-C and the end of the codes stop.
-  bool Next(int& c) {
-    if (next_ >= codes_.size()) return false;
-    c = codes_[next_++];
-    if (c == '\r') c = console::EndOfLine;
-    return c != console::CtrlC;
+  // GetLineKey for a line that holds held characters: Enter as EndOfLine;
+  // Ctrl-C, the end key on a line that holds nothing, and the end of the
+  // codes stop.
+  bool Next(int& c, std::size_t held) {
+    for (;;) {
+      if (next_ >= codes_.size()) return false;
+      const Code code = codes_[next_++];
+      if (code.endKey) {
+        if (held == 0) return false;
+        continue;
+      }
+      c = code.code == '\r' ? console::EndOfLine : code.code;
+      return c != console::CtrlC;
+    }
   }
-  bool NextForWord(int& c) {
-    if (!Next(c)) return false;
+  bool NextForWord(int& c, std::size_t held) {
+    if (!Next(c, held)) return false;
     if (c == console::Backspace) c = console::Delete;
     return true;
   }
@@ -162,7 +173,11 @@ class Model {
     return true;
   }
 
-  std::vector<int> codes_;
+  struct Code {
+    int code;
+    bool endKey;  // the device's Ctrl-D, with the end key
+  };
+  std::vector<Code> codes_;
   std::size_t next_ = 0;
 };
 
@@ -171,11 +186,12 @@ class FuzzDevice : public console::Device {
   enum DrawWhen { everyWait, afterEnter, everyEighthWait, atEnd };
 
   FuzzDevice(std::string bytes, long titleWaitMs, bool stopAtEnd, int rows, int cols, bool utf8,
-             DrawWhen drawWhen)
+             DrawWhen drawWhen, bool endKey)
       : bytes_(std::move(bytes)),
         titleWaitMs_(titleWaitMs),
         stopAtEnd_(stopAtEnd),
-        drawWhen_(drawWhen) {
+        drawWhen_(drawWhen),
+        endKey_(endKey) {
     console::StartTranscript(transcript_, false);
     console::StartView(view_, rows, cols, utf8);
     out_ = new console::OutBuf;
@@ -187,6 +203,7 @@ class FuzzDevice : public console::Device {
   }
 
   long Now() override { return now_; }
+  bool HasEndKey() const override { return endKey_; }
 
   // One byte for every read that waits: as a person types, or as a terminal
   // sends a sequence, each byte right after the one before.
@@ -214,15 +231,15 @@ class FuzzDevice : public console::Device {
     now_ = std::max(now_, due);
     bytes[0] = static_cast<unsigned char>(bytes_[next_++]);
     opsSinceKey_ = 0;
-    return {console::Input::bytes, 1};
+    return {console::Input::bytes, 1, now_};
   }
 
-  // As the terminal device, which draws only when the screen has changed;
-  // like a real terminal, it may draw only when typing pauses.
+  // Through the terminal view, as the terminal device draws; like a real
+  // terminal, it may draw only when typing pauses.
   void Show(const console::Screen& s) override {
     ++waits_;
-    if (changed_ && (drawWhen_ == everyWait || (drawWhen_ == everyEighthWait && waits_ % 8 == 0) ||
-                     (drawWhen_ == afterEnter && next_ > 0 && bytes_[next_ - 1] == '\r')))
+    if (drawWhen_ == everyWait || (drawWhen_ == everyEighthWait && waits_ % 8 == 0) ||
+        (drawWhen_ == afterEnter && next_ > 0 && bytes_[next_ - 1] == '\r'))
       Draw(s, false);
   }
 
@@ -232,7 +249,6 @@ class FuzzDevice : public console::Device {
       Fail("the cursor left the screen");
     if (&s != &console::TheScreen()) Fail("the note is not about the console's screen");
     if (++opsSinceKey_ > opsPerKeyLimit) Fail("output without input");
-    changed_ = true;
     // The greeting's first operation comes once the title has had its key.
     if (phase_ == title && next_ > 0) phase_ = greeting, titleGotKey_ = true;
 
@@ -311,8 +327,7 @@ class FuzzDevice : public console::Device {
   // Brings the terminal view up to date as the terminal device does, checks
   // the bytes, and that the view now agrees with the screen.
   void Draw(const console::Screen& s, bool atExit) {
-    changed_ = false;
-    console::Render(s, view_, *termOut_);
+    console::ShowView(s, view_, *termOut_);
     const std::string bytes(reinterpret_cast<const char*>(termOut_->bytes), termOut_->size);
     termOut_->size = 0;
     FailOn(testkit::TerminalProblem(bytes, view_.utf8));
@@ -323,7 +338,7 @@ class FuzzDevice : public console::Device {
       if (std::memcmp(view_.shown[r], s.cells[view_.top + r], static_cast<std::size_t>(cols)) != 0)
         Fail("the terminal does not show what the screen holds");
     if (atExit) {
-      console::RenderExit(s, view_, *termOut_);
+      console::ExitView(s, view_, *termOut_);  // shown already: only the exit
       const std::string tail(reinterpret_cast<const char*>(termOut_->bytes), termOut_->size);
       termOut_->size = 0;
       FailOn(testkit::TerminalProblem(tail, view_.utf8));
@@ -342,9 +357,9 @@ class FuzzDevice : public console::Device {
   long titleWaitMs_;
   bool stopAtEnd_;
   DrawWhen drawWhen_;
+  bool endKey_;
   long now_ = 0;
   long waits_ = 0;
-  bool changed_ = false;  // written to since the terminal was last drawn
   bool toldEnd_ = false;
   bool closed_ = false;
   bool titleGotKey_ = false;
@@ -373,6 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int* termSize = sizes[(flags >> 1) & 3];
   const bool utf8 = (flags & 8) != 0;
   const auto drawWhen = static_cast<FuzzDevice::DrawWhen>((flags >> 4) & 3);
+  const bool endKey = (flags & 0x40) != 0;
   const std::size_t commandLength = next();
   std::string commandLine;
   for (std::size_t i = 0; i < commandLength && at < size; ++i)
@@ -408,9 +424,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     typeAhead.push_back('\r');
   }
 
-  FuzzDevice device(bytes, titleWaitMs, stopAtEnd, termSize[0], termSize[1], utf8, drawWhen);
+  FuzzDevice device(bytes, titleWaitMs, stopAtEnd, termSize[0], termSize[1], utf8, drawWhen,
+                    endKey);
   const int status = app::RunProgram(device, commandLine.c_str());
-  const Outcome expected = Model(typeAhead, keys).Run(device.TitleGotKey());
+  const Outcome expected = Model(typeAhead, keys, endKey).Run(device.TitleGotKey());
 
   if (!device.Closed()) Fail("ended without closing the device");
   if (status != 1 && status != 2) Fail("an exit status other than 1 or 2");

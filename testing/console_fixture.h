@@ -18,10 +18,12 @@ class ConsoleFixture : public ::testing::Test {
  protected:
   void SetUp() override { Start(""); }
 
-  // Starts the console afresh on a new device.
-  void Start(const char* commandLine, bool interactive = true) {
+  // Starts the console afresh on a new device (with the end key: see
+  // MemoryDevice::SetEndKey).
+  void Start(const char* commandLine, bool interactive = true, bool endKey = false) {
     device = std::make_unique<MemoryDevice>();
     device->SetInteractive(interactive);
+    device->SetEndKey(endKey);
     console::StartConsole(*device, commandLine);
   }
 

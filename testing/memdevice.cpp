@@ -80,7 +80,7 @@ ReadResult MemoryDevice::Read(unsigned char* bytes, int capacity, long deadline)
   } else {
     script_.pop_front();
   }
-  return {Input::bytes, n};
+  return {Input::bytes, n, now_};
 }
 
 void MemoryDevice::Note(console::Op op, unsigned char c, const console::Screen& s) {

@@ -44,6 +44,9 @@ class MemoryDevice : public console::Device {
   // A stop is requested when the script runs out, instead of the end.
   void StopAtEnd() { stopAtEnd_ = true; }
   void SetInteractive(bool interactive) { interactive_ = interactive; }
+  // Ctrl-D is the end key, as at the full-screen terminal (set before the
+  // console starts).
+  void SetEndKey(bool endKey) { endKey_ = endKey; }
   // Close reports that what it had to write could not be written.
   void FailWrites() { failWrites_ = true; }
 
@@ -51,6 +54,7 @@ class MemoryDevice : public console::Device {
   long Now() override { return now_; }
   console::ReadResult Read(unsigned char* bytes, int capacity, long deadline) override;
   bool Interactive() const override { return interactive_; }
+  bool HasEndKey() const override { return endKey_; }
   void Note(console::Op op, unsigned char c, const console::Screen& s) override;
   void Show(const console::Screen& s) override;
   bool Close(const console::Screen& s, const char* report) override;
@@ -78,6 +82,7 @@ class MemoryDevice : public console::Device {
   long nextPause_ = 0;
   bool stopAtEnd_ = false;
   bool interactive_ = true;
+  bool endKey_ = false;
   long reads_ = 0;
   long waits_ = 0;
   long shows_ = 0;

@@ -48,26 +48,21 @@ std::string GlyphProblem(std::string_view bytes, std::size_t& i, bool utf8) {
 }  // namespace
 
 int Utf8At(std::string_view text, std::size_t i, std::uint32_t& cp) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  int length;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2, cp = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3, cp = b & 0x0Fu;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4, cp = b & 0x07u;
-  } else {
-    return 0;
+  console::Utf8Reader r;
+  if (!console::Utf8Begin(r, static_cast<unsigned char>(text[i]))) return 0;
+  for (std::size_t k = i + 1; k < text.size(); ++k) {
+    switch (console::Utf8Next(r, static_cast<unsigned char>(text[k]))) {
+      case console::Utf8Step::more:
+        continue;
+      case console::Utf8Step::done:
+        cp = r.codePoint;
+        return static_cast<int>(k - i + 1);
+      case console::Utf8Step::invalid:
+      case console::Utf8Step::broken:
+        return 0;
+    }
   }
-  if (i + static_cast<std::size_t>(length) > text.size()) return 0;
-  for (int k = 1; k < length; ++k) {
-    const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3Fu);
-  }
-  const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
+  return 0;  // cut short by the end of the text
 }
 
 bool ShowableGlyph(std::uint32_t cp) {

@@ -11,7 +11,8 @@
 namespace testkit {
 
 // The well-formed UTF-8 character at text[i] (shortest form, no surrogate,
-// at most U+10FFFF): stores its code point and returns its length, or 0.
+// at most U+10FFFF), read by the program's own decoder (console::Utf8Next):
+// stores its code point and returns its length, or 0.
 int Utf8At(std::string_view text, std::size_t i, std::uint32_t& codePoint);
 
 // True when codePoint is the glyph of some code page 437 code and no control

@@ -64,15 +64,17 @@ inline std::string Letters(std::size_t n, char first = 'a') {
 
 // --- Keys ---
 
-inline int Ext(int scanCode) {
-  return console::Extended(scanCode);
-}
-
 // Every byte of s as a key code.
 inline std::vector<int> Keys(std::string_view s) {
   std::vector<int> k;
   for (const char c : s) k.push_back(static_cast<unsigned char>(c));
   return k;
+}
+
+// The keys of a, then those of b.
+inline std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 // Runs f and returns the status it halted with, or -1 if it returned.

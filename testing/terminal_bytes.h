@@ -1,8 +1,9 @@
 // What a consultation costs the terminal: the program run in-process on a
-// device that draws the screen as the terminal device does (each time the
-// program is about to wait, one update with whatever changed), with every
-// update's bytes counted next to the characters the program wrote before it.
-// Shared by the bytes benchmark and the tests that pin its figures.
+// device that draws the screen through the terminal view, as the terminal
+// device does (each time the program is about to wait, one update with
+// whatever changed), with every update's bytes counted next to the
+// characters the program wrote before it. Shared by the bytes benchmark and
+// the tests that pin its figures.
 #pragma once
 
 #include <cstddef>
@@ -40,16 +41,16 @@ class TerminalCounter : public MemoryDevice {
   }
   void Show(const console::Screen& s) override {
     out_.size = 0;
-    console::Render(s, view_, out_);
+    console::ShowView(s, view_, out_);
     if (onUpdate) onUpdate(out_.bytes, out_.size);
     if (out_.size > 0 || puts_ > 0) updates.push_back({lastKey_, out_.size, puts_});
     puts_ = 0;
     MemoryDevice::Show(s);
   }
   bool Close(const console::Screen& s, const char* report) override {
-    Show(s);
+    Show(s);  // the last update; leaving the screen then only sends the exit
     out_.size = 0;
-    console::RenderExit(s, view_, out_);
+    console::ExitView(s, view_, out_);
     exitBytes = out_.size;
     if (onUpdate) onUpdate(out_.bytes, out_.size);
     return MemoryDevice::Close(s, report);
@@ -106,21 +107,21 @@ inline const std::vector<std::string>& ConsultationLines() {
   return lines;
 }
 
-struct Consultation {
+struct CountedConsultation {
   std::vector<Update> updates;
   std::size_t exitBytes = 0;
   int status = 0;
 };
 
-// Runs the scripted consultation for patient name, then "bye"; "\b" in a line
-// is the backspace key.
-inline Consultation RunConsultation(const std::string& name = "Ann") {
+// Runs the scripted consultation for patient name, then "bye", on a
+// TerminalCounter; "\b" in a line is the backspace key.
+inline CountedConsultation CountConsultation(const std::string& name = "Ann") {
   TerminalCounter device;
   std::string keys = "x" + name + "\r";
   for (const std::string& line : ConsultationLines()) keys += line + "\r";
   keys += "bye\r";
   for (const char c : keys) device.AddKey(static_cast<unsigned char>(c));
-  Consultation c;
+  CountedConsultation c;
   c.status = app::RunProgram(device, "");
   c.updates = device.updates;
   c.exitBytes = device.exitBytes;
@@ -142,7 +143,7 @@ struct Summary {
 // The updates come in this order: the title, the greeting (after the title
 // key), the name's keys and its Enter, then the conversation's keys and Enters,
 // the last of which ("bye") leads to the farewell.
-inline Summary Summarise(const Consultation& c) {
+inline Summary Summarise(const CountedConsultation& c) {
   Summary s;
   s.totalBytes = c.exitBytes;
   int enters = 0;

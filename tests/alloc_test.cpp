@@ -23,9 +23,9 @@ namespace {
 constexpr int turns = 1000;
 
 // Keys from a fixed script, typed one at a time, so that the screen is drawn
-// before every key as the terminal device draws it; every operation is fed
-// to the plain transcript, into fixed buffers. At each Enter, and when the
-// keys run out, it notes how many allocations there have been so far.
+// before every key through the terminal view, as the terminal device draws
+// it; every operation is fed to the plain transcript, into fixed buffers. At each Enter, and when
+// the keys run out, it notes how many allocations there have been so far.
 class FixedDevice : public console::Device {
  public:
   FixedDevice() {
@@ -47,7 +47,7 @@ class FixedDevice : public console::Device {
     }
     bytes[0] = static_cast<unsigned char>(keys_[next_++]);
     if (bytes[0] == '\r') allocationsAtEnter.push_back(HeapAllocations());
-    return {console::Input::bytes, 1};
+    return {console::Input::bytes, 1, 0};
   }
   void Note(console::Op op, unsigned char c, const console::Screen& s) override {
     console::TranscriptNote(transcript_, op, c, s.row, s.col, text_);
@@ -55,7 +55,7 @@ class FixedDevice : public console::Device {
   }
   void Show(const console::Screen& s) override {
     out_.size = 0;
-    console::Render(s, view_, out_);
+    console::ShowView(s, view_, out_);
   }
   bool Close(const console::Screen&, const char*) override { return true; }
 

@@ -5,13 +5,13 @@
 // appear. The counts are deterministic; a change that makes the program
 // chatty fails here.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
 #include "console/core/render.h"
+#include "emulator.h"
 #include "testing/console_fixture.h"
 #include "testing/support.h"
 #include "testing/terminal_bytes.h"
@@ -21,7 +21,7 @@ namespace {
 using testkit::Summary;
 
 const Summary& ConsultationSummary() {
-  static const Summary s = testkit::Summarise(testkit::RunConsultation());
+  static const Summary s = testkit::Summarise(testkit::CountConsultation());
   return s;
 }
 
@@ -67,7 +67,7 @@ class BottomRow : public testkit::ConsoleFixture {
 
   std::string Update() {
     out->size = 0;
-    console::Render(console::TheScreen(), view, *out);
+    console::ShowView(console::TheScreen(), view, *out);
     return std::string(reinterpret_cast<const char*>(out->bytes), out->size);
   }
 
@@ -123,29 +123,12 @@ TEST(TerminalBytes, ConsultationLeavesTheTerminalShowingTheScreen) {
   std::string keys = "xAnn\r";
   for (const std::string& line : testkit::ConsultationLines()) keys += line + "\r";
   for (const char c : keys) device.AddKey(static_cast<unsigned char>(c));
-  VTerm* vt = vterm_new(console::screenRows, console::screenCols);
-  vterm_set_utf8(vt, 0);
-  VTermScreen* vs = vterm_obtain_screen(vt);
-  vterm_screen_reset(vs, 1);
-  device.onUpdate = [vt](const unsigned char* bytes, std::size_t n) {
-    vterm_input_write(vt, reinterpret_cast<const char*>(bytes), n);
+  testkit::Emulator terminal(console::screenRows, console::screenCols, false);
+  device.onUpdate = [&terminal](const unsigned char* bytes, std::size_t n) {
+    terminal.Write(bytes, n);
   };
   EXPECT_EQ(app::RunProgram(device, ""), 1);  // the keys ran out
-  const console::Screen& screen = console::TheScreen();
-  for (int r = 0; r < console::screenRows; ++r) {
-    std::string row;
-    for (int c = 0; c < console::screenCols; ++c) {
-      VTermScreenCell cell;
-      vterm_screen_get_cell(vs, VTermPos{r, c}, &cell);
-      row += cell.chars[0] == 0 ? ' ' : static_cast<char>(cell.chars[0]);
-    }
-    EXPECT_EQ(row, testkit::ScreenRow(screen, r)) << "row " << r;
-  }
-  VTermPos cursor;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-  EXPECT_EQ(cursor.row, screen.row);
-  EXPECT_EQ(cursor.col, screen.col);
-  vterm_free(vt);
+  EXPECT_TRUE(terminal.Shows(console::TheScreen(), 0));
 }
 
 }  // namespace

@@ -17,8 +17,9 @@
 namespace {
 
 using console::EndOfLine;
-using testkit::Ext;
+using console::Extended;
 using testkit::HaltStatus;
+using testkit::Join;
 using testkit::Keys;
 using testkit::Letters;
 using testkit::Put;
@@ -94,9 +95,11 @@ TEST_F(ConsoleInput, GetKeyTranslations) {
   };
   const std::vector<Case> cases = {
       {"Enter is EndOfLine", {0x0D}, {EndOfLine}},
-      {"an extended key is 0 and its scan code", {Ext(scan::left)}, {0, scan::left}},
-      {"F11 too", {Ext(scan::f11), 'a'}, {0, scan::f11, 'a'}},
-      {"two extended keys", {Ext(scan::up), Ext(scan::down)}, {0, scan::up, 0, scan::down}},
+      {"an extended key is 0 and its scan code", {Extended(scan::left)}, {0, scan::left}},
+      {"F11 too", {Extended(scan::f11), 'a'}, {0, scan::f11, 'a'}},
+      {"two extended keys",
+       {Extended(scan::up), Extended(scan::down)},
+       {0, scan::up, 0, scan::down}},
       {"other codes pass", {'a', 0x08, 0x1B, 0x82, 0x01}, {'a', 0x08, 0x1B, 0x82, 0x01}},
   };
   for (const Case& c : cases) {
@@ -159,6 +162,59 @@ TEST_F(ConsoleInput, HaltEndsWithStatusTwo) {
   EXPECT_EQ(Row(2), "");
 }
 
+// --- The end key ---
+
+// With the end key (Ctrl-D at the full-screen terminal), the title screen
+// ends at Ctrl-D, at once; without it Ctrl-D is a key like any other. GetKey
+// itself gives it as it is: only a reader knows what its line holds.
+TEST_F(ConsoleInput, EndKeyAtTheTitleEndsTheProgram) {
+  Start("", true, true);
+  device->Type("\x04", 50);
+  EXPECT_EQ(HaltStatus([] { console::PollKey(); }), 1);
+  EXPECT_EQ(device->Report(), warningReport);
+  Start("");
+  device->AddKey(4);
+  EXPECT_EQ(console::PollKey(), 4);
+  Start("", true, true);
+  device->AddKey(4);
+  EXPECT_EQ(console::GetKey(), 4);
+}
+
+// At the name prompt: the end where no character is held (none typed yet, or
+// all erased), dropped within a word. From the type-ahead, or without the end
+// key, Ctrl-D is a control code: skipped before a word, and it ends one.
+TEST_F(ConsoleInput, EndKeyInAWord) {
+  struct Case {
+    const char* name;
+    bool endKey;
+    std::string commandLine;
+    std::vector<int> keys;
+    int status;        // -1: GetWord returned
+    std::string word;  // what it returned
+  };
+  const std::vector<Case> cases = {
+      {"at once: the end", true, "", {4, 'A', ' '}, 1, ""},
+      {"after blanks and Enter: the end", true, "", {' ', 0x0D, 4, 'A', ' '}, 1, ""},
+      {"the word erased: the end", true, "", {'A', 0x08, 4, 'B', ' '}, 1, ""},
+      {"within a word: dropped", true, "", {'A', 'n', 4, 'n', ' '}, -1, "Ann"},
+      {"from the type-ahead: it ends the word", true, "An\x04n", {}, -1, "An"},
+      {"no end key: skipped before a word", false, "", {4, 'A', ' '}, -1, "A"},
+      {"no end key: it ends a word", false, "", {'A', 'n', 4, 'n'}, -1, "An"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.commandLine.c_str(), true, c.endKey);
+    AddKeys(c.keys);
+    textutil::Text80 t;
+    EXPECT_EQ(HaltStatus([&] { console::GetWord(t); }), c.status);
+    if (c.status == 1) {
+      EXPECT_EQ(device->Report(), warningReport);
+    } else {
+      EXPECT_EQ(Str(t), c.word);
+    }
+  }
+}
+
 // --- GetWord ---
 
 struct WordCase {
@@ -170,11 +226,6 @@ struct WordCase {
   int row, col;                   // cursor afterwards
   int next;                       // the next GetKey code, or -1 for the end of input
 };
-
-std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 std::vector<WordCase> WordCases() {
   return {
@@ -210,16 +261,16 @@ std::vector<WordCase> WordCases() {
       {"deleting past the start stops there", "", Keys("Ab\b\b\bx "), "x", {"x"}, 0, 1, -1},
       {"an extended key first gives its scan code",
        "",
-       {Ext(scan::left), ' '},
+       {Extended(scan::left), ' '},
        "K",
        {"K"},
        0,
        1,
        -1},
-      {"the up arrow gives H", "", {Ext(scan::up), 'i', ' '}, "Hi", {"Hi"}, 0, 2, -1},
+      {"the up arrow gives H", "", {Extended(scan::up), 'i', ' '}, "Hi", {"Hi"}, 0, 2, -1},
       {"after a character the 0 ends the word",
        "",
-       {'A', Ext(scan::left), 'x'},
+       {'A', Extended(scan::left), 'x'},
        "A",
        {"A"},
        0,
@@ -321,9 +372,9 @@ TEST_F(ConsoleInput, PollKeyTable) {
       {"Enter comes as carriage return", 0x0D, 0x0D},
       {"Ctrl-C is an ordinary key", 3, 3},
       {"Escape", 0x1B, 0x1B},
-      {"an extended key gives scan + 128", Ext(scan::up), scan::up + 128},
-      {"left arrow", Ext(scan::left), scan::left + 128},
-      {"F10", Ext(scan::f10), scan::f10 + 128},
+      {"an extended key gives scan + 128", Extended(scan::up), scan::up + 128},
+      {"left arrow", Extended(scan::left), scan::left + 128},
+      {"F10", Extended(scan::f10), scan::f10 + 128},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,13 +392,13 @@ TEST_F(ConsoleInput, PollKeyTable) {
 TEST_F(ConsoleInput, PollKeyGivesSomethingForEveryExtendedKey) {
   for (const int s : {scan::f11, scan::f12, scan::home, scan::del, scan::f1}) {
     Start("");
-    device->AddKey(Ext(s));
+    device->AddKey(Extended(s));
     EXPECT_NE(console::PollKey(), 0) << "scan code " << s;
   }
 }
 
 TEST_F(ConsoleInput, PollKeyConsumesTheWholeExtendedKey) {
-  AddKeys({Ext(scan::left), 'a'});
+  AddKeys({Extended(scan::left), 'a'});
   console::PollKey();
   EXPECT_EQ(console::GetKey(), 'a');
 }

@@ -12,17 +12,13 @@
 
 namespace {
 
-using testkit::Ext;
+using console::Extended;
 using testkit::HaltStatus;
+using testkit::Join;
 using testkit::Keys;
 using testkit::Letters;
 using testkit::Str;
 namespace scan = console::scan;
-
-std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 struct Case {
   const char* name;
@@ -74,14 +70,15 @@ std::vector<Case> Cases() {
        {Letters(80), "X"},
        2,
        0},
-      {"the left arrow adds K", {'a', Ext(scan::left), 'b', '\r'}, "aKb", {"aKb"}, 1, 0},
+      {"the left arrow adds K", {'a', Extended(scan::left), 'b', '\r'}, "aKb", {"aKb"}, 1, 0},
       {"extended keys give their scan code when it is a character",
-       {Ext(scan::up), Ext(scan::home), Ext(scan::f1), Ext(scan::f11), Ext(scan::f12), '\r'},
+       {Extended(scan::up), Extended(scan::home), Extended(scan::f1), Extended(scan::f11),
+        Extended(scan::f12), '\r'},
        "HG;",
        {"HG;"},
        1,
        0},
-      {"an extended key alone is not an empty line", {Ext(scan::del), '\r'}, "S", {"S"}, 1, 0},
+      {"an extended key alone is not an empty line", {Extended(scan::del), '\r'}, "S", {"S"}, 1, 0},
   };
 }
 
@@ -164,6 +161,72 @@ TEST_F(ReadLine, CtrlCLeavesTheLineOnScreen) {
   EXPECT_EQ(HaltStatus([&] { textutil::ReadLine(s); }), 1);
   EXPECT_EQ(Row(0), "i fe");
   EXPECT_EQ(device->TranscriptText(), "i fe\n===>  warning\n");
+}
+
+// With the end key (Ctrl-D at the full-screen terminal): the end on a line
+// that holds nothing, whatever keys went before and whatever still shows;
+// dropped within a line.
+TEST_F(ReadLine, EndKey) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    int status;        // 1: the program ended; -1: ReadLine returned
+    std::string line;  // what it returned
+  };
+  const std::string l85 = Letters(85);
+  const std::vector<Case> cases = {
+      {"on the empty line", {4}, 1, ""},
+      {"after Enter on the empty line", Keys("\r\x04"), 1, ""},
+      {"after a character the editor drops", Keys("~\x04"), 1, ""},
+      {"after the left arrow's K, erased", {Extended(scan::left), '\b', 4}, 1, ""},
+      {"after a character above z and a backspace", {0x82, '\b', 4}, 1, ""},
+      {"after a line typed and erased", Keys("ab\b\b\x04"), 1, ""},
+      {"85 typed, 80 erased: five still show, none is held",
+       Join(Keys(l85 + std::string(80, '\b')), {4}), 1, ""},
+      {"within a line it is dropped",
+       Keys("ab\x04"
+            "c\r"),
+       -1, "abc"},
+      {"in a line of blanks it is dropped", Keys(" \x04\r"), -1, " "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("", true, true);
+    AddKeys(c.keys);
+    textutil::Text80 s;
+    EXPECT_EQ(HaltStatus([&] { textutil::ReadLine(s); }), c.status);
+    if (c.status == 1) {
+      EXPECT_EQ(device->Report(), "\n===>  warning\n");
+    } else {
+      EXPECT_EQ(Str(s), c.line);
+    }
+  }
+}
+
+// Without the end key, or from the type-ahead, Ctrl-D is a code the editor
+// ignores.
+TEST_F(ReadLine, CtrlDIsIgnoredWithoutTheEndKey) {
+  AddKeys(
+      Keys("\x04"
+           "a\x04\r"));
+  textutil::Text80 s;
+  textutil::ReadLine(s);
+  EXPECT_EQ(Str(s), "a");
+  Start("\x04hi", true, true);
+  textutil::ReadLine(s);
+  EXPECT_EQ(Str(s), "hi");
+}
+
+// The first line after a name typed ahead: Ctrl-D ends the consultation
+// there, whatever the title screen took.
+TEST(EndKey, OnTheFirstLineAfterANameTypedAhead) {
+  testkit::MemoryDevice device;
+  device.SetEndKey(true);
+  device.AddKey('x');  // the title's key
+  device.AddKey(4);
+  EXPECT_EQ(app::RunProgram(device, "Ann"), 1);
+  EXPECT_NE(device.TranscriptText().find("bothering you?\n\n===>  warning\n"), std::string::npos)
+      << device.TranscriptText();
 }
 
 TEST_F(ReadLine, TypeAheadIsReadFirst) {

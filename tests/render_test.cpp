@@ -1,25 +1,24 @@
-// The terminal renderer, checked against a real terminal emulator (libvterm):
-// after every update the emulator must show exactly the screen's cells and
-// cursor, whatever the terminal's size, and the bytes sent must stay few and
-// free of any control sequence but the renderer's own.
+// The terminal renderer, checked against a real terminal emulator (libvterm,
+// tests/emulator.h): after every update the emulator must show exactly the
+// screen's cells and cursor, whatever the terminal's size, and the bytes sent
+// must stay few and free of any control sequence but the renderer's own.
 #include "console/core/render.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/core/console.h"
-#include "console/core/cp437.h"
 #include "console/core/outbuf.h"
 #include "console/core/screen.h"
+#include "emulator.h"
 #include "testing/console_fixture.h"
+#include "testing/output_check.h"
 #include "testing/support.h"
 
 namespace {
@@ -27,127 +26,13 @@ namespace {
 using testkit::Letters;
 using testkit::Put;
 
-// --- The emulator ---
-
-class Emulator {
- public:
-  Emulator(int rows, int cols, bool utf8) : rows_(rows), cols_(cols) {
-    vt_ = vterm_new(rows, cols);
-    vterm_set_utf8(vt_, utf8 ? 1 : 0);
-    screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks callbacks = [] {
-      VTermScreenCallbacks c{};
-      c.bell = [](void* user) {
-        ++static_cast<Emulator*>(user)->bells;
-        return 1;
-      };
-      return c;
-    }();
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Emulator() { vterm_free(vt_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void Write(const std::string& bytes) {
-    if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
-  }
-  void Resize(int rows, int cols) {
-    rows_ = rows;
-    cols_ = cols;
-    vterm_set_size(vt_, rows, cols);
-  }
-  // The character a cell shows; an empty cell shows a blank.
-  std::uint32_t Cell(int row, int col) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-    return cell.chars[0] == 0 ? ' ' : cell.chars[0];
-  }
-  int CellWidth(int row, int col) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-    return cell.width;
-  }
-  VTermPos Cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-  int Rows() const { return rows_; }
-  int Cols() const { return cols_; }
-
-  int bells = 0;
-
- private:
-  VTerm* vt_;
-  VTermScreen* screen_;
-  int rows_, cols_;
-};
-
-// --- Checks on the bytes ---
-
-// Only the renderer's own sequences (CSI H, J, r, C, D, m and ?25h) and the
-// controls CR, LF, BS and BEL; without UTF-8 only 7-bit bytes, with it only
-// well-formed UTF-8 without C1 controls.
-::testing::AssertionResult OnlyKnownSequences(const std::string& s, bool utf8) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b == 0x1B) {
-      if (i + 1 >= s.size() || s[i + 1] != '[')
-        return ::testing::AssertionFailure() << "ESC not followed by [ at " << i;
-      std::size_t j = i + 2;
-      const bool priv = j < s.size() && s[j] == '?';
-      if (priv) ++j;
-      std::string params;
-      while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) params += s[j++];
-      if (j >= s.size()) return ::testing::AssertionFailure() << "unfinished CSI at " << i;
-      const char final = s[j];
-      const bool ok = priv ? (params == "25" && final == 'h')
-                           : std::string("HJrCDm").find(final) != std::string::npos;
-      if (!ok) return ::testing::AssertionFailure() << "unexpected CSI " << params << final;
-      i = j + 1;
-      continue;
-    }
-    if (b == '\r' || b == '\n' || b == '\b' || b == '\a') {
-      ++i;
-      continue;
-    }
-    if (b < 0x20 || b == 0x7F)
-      return ::testing::AssertionFailure() << "control byte " << int{b} << " at " << i;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    if (!utf8) return ::testing::AssertionFailure() << "8-bit byte " << int{b} << " at " << i;
-    int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
-    if (more < 0 || b > 0xF4) return ::testing::AssertionFailure() << "bad UTF-8 lead at " << i;
-    std::uint32_t cp = b & (0x3Fu >> more);
-    for (int k = 1; k <= more; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-        return ::testing::AssertionFailure() << "bad UTF-8 at " << i;
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
-    }
-    if (cp < 0xA0) return ::testing::AssertionFailure() << "C1 or overlong at " << i;
-    i += static_cast<std::size_t>(more) + 1;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// What a terminal should show for a screen cell.
-std::uint32_t Glyph(unsigned char cell, bool utf8) {
-  if (cell >= 0x20 && cell < 0x7F) return cell;
-  return utf8 ? console::Cp437Glyph(cell) : '?';
-}
-
 // --- The fixture ---
 
 class Render : public testkit::ConsoleFixture {
  protected:
   void Open(int rows, int cols, bool utf8) {
     utf8_ = utf8;
-    emulator_ = std::make_unique<Emulator>(rows, cols, utf8);
+    emulator_ = std::make_unique<testkit::Emulator>(rows, cols, utf8);
     view_ = std::make_unique<console::TermView>();
     out_ = std::make_unique<console::OutBuf>();
     console::StartView(*view_, rows, cols, utf8);
@@ -164,7 +49,7 @@ class Render : public testkit::ConsoleFixture {
     console::Render(s, *view_, *out_);
     EXPECT_LT(out_->size, console::OutBuf::capacity);
     const std::string bytes(reinterpret_cast<const char*>(out_->bytes), out_->size);
-    EXPECT_TRUE(OnlyKnownSequences(bytes, utf8_));
+    EXPECT_EQ(testkit::TerminalProblem(bytes, utf8_), "");  // the renderer's own sequences only
     emulator_->Write(bytes);
     return bytes;
   }
@@ -174,7 +59,7 @@ class Render : public testkit::ConsoleFixture {
     out_->size = 0;
     console::RenderExit(console::TheScreen(), *view_, *out_);
     const std::string bytes(reinterpret_cast<const char*>(out_->bytes), out_->size);
-    EXPECT_TRUE(OnlyKnownSequences(bytes, utf8_));
+    EXPECT_EQ(testkit::TerminalProblem(bytes, utf8_), "");  // the renderer's own sequences only
     emulator_->Write(bytes);
     return bytes;
   }
@@ -182,38 +67,9 @@ class Render : public testkit::ConsoleFixture {
   // The screen's row shown on terminal row 0.
   int Top() const { return view_->top; }
 
-  // The emulator shows exactly the part of s that fits, at the top left, the
-  // rest of the terminal blank, and the cursor where s has it.
+  // The emulator shows exactly the part of s that fits (Emulator::Shows).
   ::testing::AssertionResult Shows(const console::Screen& s) const {
-    const int rows = emulator_->Rows();
-    const int cols = emulator_->Cols();
-    const int visible = std::min(rows, console::screenRows);
-    const int width = std::min(cols, console::screenCols);
-    const int top = view_->top;
-    if (top < 0 || top > console::screenRows - visible || (rows >= console::screenRows && top != 0))
-      return ::testing::AssertionFailure() << "view top " << top;
-    if (s.row < top || s.row >= top + visible)
-      return ::testing::AssertionFailure() << "cursor row " << s.row << " not in view from " << top;
-    std::ostringstream wrong;
-    int mismatches = 0;
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < cols; ++c) {
-        const std::uint32_t want =
-            r < visible && c < width ? Glyph(s.cells[top + r][c], utf8_) : ' ';
-        const std::uint32_t got = emulator_->Cell(r, c);
-        if (got != want && ++mismatches <= 5)
-          wrong << " (" << r << "," << c << ") shows U+" << std::hex << got << " not U+" << want
-                << std::dec;
-      }
-    }
-    if (mismatches > 0)
-      return ::testing::AssertionFailure() << mismatches << " cells wrong:" << wrong.str();
-    const VTermPos cursor = emulator_->Cursor();
-    const int wantCol = std::min(s.col, cols - 1);
-    if (cursor.row != s.row - top || cursor.col != wantCol)
-      return ::testing::AssertionFailure() << "cursor at (" << cursor.row << "," << cursor.col
-                                           << ") not (" << s.row - top << "," << wantCol << ")";
-    return ::testing::AssertionSuccess();
+    return emulator_->Shows(s, view_->top);
   }
   ::testing::AssertionResult Shows() const { return Shows(console::TheScreen()); }
 
@@ -225,11 +81,11 @@ class Render : public testkit::ConsoleFixture {
     }
   }
 
-  Emulator& Terminal() { return *emulator_; }
+  testkit::Emulator& Terminal() { return *emulator_; }
 
  private:
   bool utf8_ = true;
-  std::unique_ptr<Emulator> emulator_;
+  std::unique_ptr<testkit::Emulator> emulator_;
   std::unique_ptr<console::TermView> view_;
   std::unique_ptr<console::OutBuf> out_;
 };

@@ -14,6 +14,7 @@
 #include "console/core/screen.h"
 #include "testing/console_fixture.h"
 #include "testing/memdevice.h"
+#include "testing/output_check.h"
 #include "testing/support.h"
 
 namespace {
@@ -87,17 +88,6 @@ class Feeder {
   console::Transcript transcript_;
   std::unique_ptr<console::OutBuf> out_;
 };
-
-// Only printable bytes, newlines and (in UTF-8) multi-byte characters.
-::testing::AssertionResult PlainText(const std::string& s, bool utf8) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b == '\n' || (b >= 0x20 && b < 0x7F)) continue;
-    if (utf8 && b >= 0x80) continue;
-    return ::testing::AssertionFailure() << "byte " << static_cast<int>(b) << " at " << i;
-  }
-  return ::testing::AssertionSuccess();
-}
 
 struct Case {
   const char* name;
@@ -258,7 +248,7 @@ TEST(Transcript, Table) {
     c.ops(f);
     const std::string text = f.Finish();
     EXPECT_EQ(text, c.text);
-    EXPECT_TRUE(PlainText(text, c.utf8));
+    EXPECT_EQ(testkit::TranscriptProblem(text, c.utf8), "");
   }
 }
 
@@ -390,7 +380,7 @@ TEST(Transcript, NoCellValueProducesAControlCode) {
     Feeder f(utf8);
     for (int c = 0; c < 256; ++c) f.Char(static_cast<unsigned char>(c));
     const std::string text = f.Finish();
-    EXPECT_TRUE(PlainText(text, utf8)) << (utf8 ? "utf8" : "ascii");
+    EXPECT_EQ(testkit::TranscriptProblem(text, utf8), "") << (utf8 ? "utf8" : "ascii");
     // 256 cells are 3 full rows and 16 more: 3 newlines, none from a cell.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
   }

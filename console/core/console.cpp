@@ -1,5 +1,7 @@
 #include "console/core/console.h"
 
+#include <cassert>
+
 #include "console/core/keydecode.h"
 
 namespace console {
@@ -26,6 +28,7 @@ constexpr int keyInterrupt = -3;  // a stop was requested
 
 struct KeyInput {
   bool interactive = true;
+  bool endKey = false;  // Ctrl-D from the device is the end key (Device::HasEndKey)
   KeyDecoder decoder;
   long heldUntil = 0;  // when the sequence the decoder holds is given up
   int queue[maxDecoded];
@@ -50,53 +53,74 @@ long Earliest(long a, long b) {
   return a < 0 ? b : b < 0 ? a : (a < b ? a : b);
 }
 
-// Decodes what is buffered until a key comes out or the buffer is empty.
-void DecodeBuffered() {
+// What is already decoded: the next key of the queue, the buffered bytes
+// decoded until one comes out, and at the end of the input what the sequence
+// the decoder holds gives up. False when there is none.
+bool TakeDecoded(int& key) {
   while (in.queued == 0 && in.next < in.size) {
     in.queued = DecodeNext(in.decoder, in.bytes[in.next++], in.queue);
     in.queueNext = 0;
   }
+  if (in.queued == 0 && in.ended) {
+    in.queued = DecodeTimeout(in.decoder, in.queue);
+    in.queueNext = 0;
+  }
+  if (in.queued == 0) return false;
+  key = in.queue[in.queueNext++];
+  if (in.queueNext == in.queued) in.queued = 0;
+  return true;
+}
+
+// The deadlines a wait has besides the caller's: the idle limit, and the rest
+// of a sequence the decoder holds (only one begun with ESC, and only when the
+// keys' timing means something).
+struct Due {
+  long until;     // the earliest of them and the caller's (negative: never)
+  bool idleOver;  // the idle limit has passed: the program ends
+  bool heldOver;  // the sequence held is to be given up
+};
+
+Due EarliestDeadline(long deadline, long now) {
+  const long idleUntil = in.idleMs >= 0 ? in.lastInputAt + in.idleMs : -1;
+  const long heldUntil = in.interactive && DecodeTimed(in.decoder) ? in.heldUntil : -1;
+  return {Earliest(Earliest(deadline, heldUntil), idleUntil), idleUntil >= 0 && now >= idleUntil,
+          heldUntil >= 0 && now >= heldUntil};
+}
+
+// The wait: a probe read takes whatever has come already; only when nothing
+// has, and the caller's deadline is still ahead, is the screen shown and the
+// read made that waits, until `until`.
+ReadResult Wait(long now, long deadline, long until) {
+  const ReadResult probe = device->Read(in.bytes, sizeof in.bytes, now);
+  if (probe.what != Input::timeout || (deadline >= 0 && now >= deadline)) return probe;
+  device->Show(screen);
+  return device->Read(in.bytes, sizeof in.bytes, until);
 }
 
 // The next key, waiting for it until deadline (negative: for ever); keyNone
-// when the deadline comes first. Draws before any read that would wait.
+// when the deadline comes first.
 int NextKey(long deadline) {
   for (;;) {
-    if (in.next < in.size) DecodeBuffered();
-    if (in.queued > 0) {
-      const int key = in.queue[in.queueNext++];
-      if (in.queueNext == in.queued) in.queued = 0;
-      return key;
-    }
-    if (in.ended) {
-      in.queued = DecodeTimeout(in.decoder, in.queue);
-      in.queueNext = 0;
-      if (in.queued > 0) continue;
-      return keyEnd;
-    }
+    int key;
+    if (TakeDecoded(key)) return key;
+    if (in.ended) return keyEnd;
     const long now = device->Now();
-    const long idleUntil = in.idleMs >= 0 ? in.lastInputAt + in.idleMs : -1;
-    if (idleUntil >= 0 && now >= idleUntil) return keyInterrupt;
-    const long heldUntil = DecodeTimed(in.decoder) && in.interactive ? in.heldUntil : -1;
-    if (heldUntil >= 0 && now >= heldUntil) {
+    const Due due = EarliestDeadline(deadline, now);
+    if (due.idleOver) return keyInterrupt;
+    if (due.heldOver) {
       in.queued = DecodeTimeout(in.decoder, in.queue);
       in.queueNext = 0;
       continue;
     }
-    const long until = Earliest(Earliest(deadline, heldUntil), idleUntil);
-    ReadResult r = device->Read(in.bytes, sizeof in.bytes, now);
-    if (r.what == Input::timeout) {
-      if (deadline >= 0 && now >= deadline) return keyNone;
-      device->Show(screen);
-      r = device->Read(in.bytes, sizeof in.bytes, until);
-    }
+    const ReadResult r = Wait(now, deadline, due.until);
     switch (r.what) {
       case Input::bytes:
+        assert(r.count >= 1 && r.count <= static_cast<int>(sizeof in.bytes));
         in.size = r.count;
         in.next = 0;
-        in.lastInputAt = device->Now();
+        in.lastInputAt = r.at;
         // The rest of a sequence may come escapeWaitMs after its last byte.
-        in.heldUntil = in.lastInputAt + escapeWaitMs;
+        in.heldUntil = r.at + escapeWaitMs;
         break;
       case Input::ended:
         in.ended = true;
@@ -104,6 +128,8 @@ int NextKey(long deadline) {
       case Input::stopped:
         return keyInterrupt;
       case Input::timeout:
+        if (deadline >= 0 && now >= deadline) return keyNone;
+        break;
       case Input::redraw:
         break;
     }
@@ -128,7 +154,7 @@ void PutCode(unsigned char c) {
       Note(Op::back);
       break;
     case BellCode:
-      ++screen.bells;
+      ScreenBell(screen);
       Note(Op::bell);
       break;
     case Delete:
@@ -159,6 +185,37 @@ int ExpectKey(int key) {
   return key;
 }
 
+// GetKey's code; endKey tells whether it is the device's end key.
+unsigned char NextCode(bool& endKey) {
+  endKey = false;
+  int code;
+  if (pendingScan >= 0) {
+    code = pendingScan;
+    pendingScan = -1;
+  } else if (typeAheadNext < typeAheadSize) {
+    code = typeAhead[typeAheadNext++];
+  } else {
+    const int key = ExpectKey(NextKey(-1));
+    if (key & extendedKey) {
+      pendingScan = key & 0xFF;
+      code = 0;
+    } else {
+      code = key;
+      endKey = in.endKey && key == CtrlD;
+    }
+  }
+  if (code == '\r') return EndOfLine;
+  if (code == CtrlC) Interrupt();
+  return static_cast<unsigned char>(code);
+}
+
+// A key for the title screen, where no line holds anything: there the end key
+// is the end of the input.
+int PollNext(long deadline) {
+  const int key = NextKey(deadline);
+  return in.endKey && key == CtrlD ? keyEnd : key;
+}
+
 }  // namespace
 
 void StartConsole(Device& d, const char* commandLine, long idleTimeoutMs) {
@@ -166,6 +223,7 @@ void StartConsole(Device& d, const char* commandLine, long idleTimeoutMs) {
   ResetScreen(screen);
   in = KeyInput{};
   in.interactive = d.Interactive();
+  in.endKey = d.HasEndKey();
   in.idleMs = idleTimeoutMs;
   in.lastInputAt = d.Now();
   pendingScan = -1;
@@ -200,39 +258,31 @@ void ClearScreen() {
 
 void SetCursor(unsigned row, unsigned col) {
   if (row < 1 || row > screenRows || col < 1 || col > screenCols) return;
-  screen.row = static_cast<int>(row) - 1;
-  screen.col = static_cast<int>(col) - 1;
+  ScreenMove(screen, static_cast<int>(row) - 1, static_cast<int>(col) - 1);
   Note(Op::move);
 }
 
 unsigned char GetKey() {
-  int code;
-  if (pendingScan >= 0) {
-    code = pendingScan;
-    pendingScan = -1;
-  } else if (typeAheadNext < typeAheadSize) {
-    code = typeAhead[typeAheadNext++];
-  } else {
-    const int key = ExpectKey(NextKey(-1));
-    if (key & extendedKey) {
-      pendingScan = key & 0xFF;
-      code = 0;
-    } else {
-      code = key;
-    }
+  bool endKey;
+  return NextCode(endKey);
+}
+
+unsigned char GetLineKey(std::uint16_t held) {
+  for (;;) {
+    bool endKey;
+    const unsigned char c = NextCode(endKey);
+    if (!endKey) return c;
+    if (held == 0) Interrupt();
   }
-  if (code == '\r') return EndOfLine;
-  if (code == CtrlC) Interrupt();
-  return static_cast<unsigned char>(code);
 }
 
 void GetWord(textutil::Text80& t) {
-  auto next = [] {
-    const unsigned char c = GetKey();
-    return c == Backspace ? Delete : c;
-  };
   textutil::Text80 word;
   std::uint16_t length = 0;
+  auto next = [&length] {
+    const unsigned char c = GetLineKey(length);
+    return c == Backspace ? Delete : c;
+  };
   unsigned char c = next();
   while (c <= ' ' && c != Escape) c = next();
   while (c > ' ') {
@@ -261,12 +311,12 @@ unsigned char PollKey() {
     key = in.heldKey;
     in.heldKey = keyNone;
   } else if (!in.interactive) {
-    key = NextKey(-1);
+    key = PollNext(-1);
   } else {
     // One wait for up to pollBatch ticks; the ticks it took are answered
     // "none" first, then the key that ended it.
     const long start = device->Now();
-    key = NextKey(start + pollBatch * pollTickMs);
+    key = PollNext(start + pollBatch * pollTickMs);
     const long ticks = (device->Now() - start) / pollTickMs;
     if (ticks > 0 && key != keyEnd && key != keyInterrupt) {
       in.heldKey = key;

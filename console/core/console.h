@@ -67,9 +67,16 @@ void SetCursor(unsigned row, unsigned col);
 // the program with the "warning" report. No echo.
 unsigned char GetKey();
 
+// GetKey for a reader whose line holds `held` characters (the line editor's
+// text, the word being collected). On a device with the end key
+// (Device::HasEndKey) Ctrl-D from the device ends the program on a line that
+// holds nothing, as the end of the input does, and is dropped on any other
+// (the next key is read). Elsewhere, and from the type-ahead, it is GetKey.
+unsigned char GetLineKey(std::uint16_t held);
+
 // Reads one blank-delimited word with echo (backspace and delete erase, at
 // most 80 characters kept); the code that ends it is consumed. Escape before
-// any character gives the empty word.
+// any character gives the empty word. Keys come through GetLineKey.
 void GetWord(textutil::Text80& t);
 
 // A key if one arrives within pollTickMs, else 0. Bypasses the type-ahead and
@@ -80,7 +87,9 @@ void GetWord(textutil::Text80& t);
 // Calls count as ticks of real time: a key that arrives k ticks into a wait
 // is given by the (k+1)th call, the k calls before it answering 0, whether or
 // not the device woke for each. A key already waiting is given at once. On a
-// device that is not interactive PollKey waits for the key, untimed.
+// device that is not interactive PollKey waits for the key, untimed. On a
+// device with the end key, Ctrl-D ends the program as the end of input does
+// (the title screen has no line that could hold anything).
 unsigned char PollKey();
 
 // --- Ending ---

@@ -1,5 +1,7 @@
 #include "console/core/cp437.h"
 
+#include <cassert>
+
 namespace console {
 namespace {
 
@@ -59,6 +61,32 @@ std::size_t EncodeUtf8(std::uint32_t cp, unsigned char* out) {
   out[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
   out[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
   return 3;
+}
+
+bool Utf8Begin(Utf8Reader& r, unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    r = {1, lead & 0x1Fu, 0x80};
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    r = {2, lead & 0x0Fu, 0x800};
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    r = {3, lead & 0x07u, 0x10000};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Utf8Step Utf8Next(Utf8Reader& r, unsigned char b) {
+  assert(r.left > 0);
+  if ((b & 0xC0) != 0x80) {
+    r.left = 0;
+    return Utf8Step::broken;
+  }
+  r.codePoint = (r.codePoint << 6) | (b & 0x3Fu);
+  if (--r.left > 0) return Utf8Step::more;
+  const std::uint32_t cp = r.codePoint;
+  return cp < r.least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? Utf8Step::invalid
+                                                                         : Utf8Step::done;
 }
 
 }  // namespace console

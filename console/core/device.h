@@ -2,10 +2,13 @@
 // keys: the terminal, the plain transcript, a web page, or the in-memory
 // device of the tests.
 //
-// A device only moves bytes and draws. Everything else is the console's and
-// is the same for every device: decoding the bytes into keys, the lone
-// Escape's deadline, the title screen's poll ticks, and when to draw (Show
-// comes before every read that would have to wait, and at no other time).
+// A device only moves bytes and draws, through the drawing part of its kind
+// of output (the terminal view of console/core/render.h, the transcript of
+// console/core/transcript.h). Everything else is the console's and is the
+// same for every device: decoding the bytes into keys, the lone Escape's
+// deadline, the title screen's poll ticks, the end key, and when to draw
+// (Show comes before every read that would have to wait, and at no other
+// time).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +38,8 @@ enum class Input : std::uint8_t {
 
 struct ReadResult {
   Input what;
-  int count = 0;  // bytes stored, when what is Input::bytes
+  int count = 0;  // bytes stored (at least one), when what is Input::bytes
+  long at = 0;    // when they arrived, on Now()'s clock, when what is Input::bytes
 };
 
 class Device {
@@ -49,9 +53,10 @@ class Device {
 
   // Waits until input bytes arrive, the deadline passes (negative: never),
   // the input ends or a stop is requested, whichever comes first, and stores
-  // up to capacity of the bytes that have arrived (capacity >= 1). A deadline
-  // at or before Now() only takes what is already there. Never busy-waits: a
-  // device wakes only for input, a signal, or the deadline.
+  // up to capacity of the bytes that have arrived, with the time they came. A
+  // deadline at or before Now() only takes what is already there. Never
+  // busy-waits: a device wakes only for input, a signal, or the deadline.
+  // REQUIRES: capacity >= 1.
   virtual ReadResult Read(unsigned char* bytes, int capacity, long deadline) = 0;
 
   // True when the keys come from a person (a terminal, a socket, a page) and
@@ -60,13 +65,19 @@ class Device {
   // or a pipe: the title takes its key at once and a sequence is never cut.
   virtual bool Interactive() const { return true; }
 
+  // True when the device has the full-screen terminal's end key: Ctrl-D on a
+  // line that holds nothing ends the input, and elsewhere in a line it is
+  // dropped (see GetLineKey). False: Ctrl-D is a code like any other.
+  virtual bool HasEndKey() const { return false; }
+
   // --- Output ---
 
   // Told of every screen operation once s has applied it.
   virtual void Note(Op op, unsigned char c, const Screen& s) { (void)op, (void)c, (void)s; }
 
   // The program is about to wait for input: bring the display up to date
-  // with s.
+  // with s. Nothing needs drawing while s.changes is what it was at the last
+  // draw (Show comes before every wait, whether or not anything was written).
   virtual void Show(const Screen& s) = 0;
 
   // Shows s one last time, gives back whatever the device took (the

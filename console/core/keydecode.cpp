@@ -7,21 +7,7 @@
 namespace console {
 namespace {
 
-enum Mode : std::uint8_t {
-  ground,        // 0, as DecodeNext knows
-  escape,        // ESC seen
-  csi,           // ESC [
-  csiLinux,      // ESC [ [
-  ss3,           // ESC O
-  oscString,     // ESC ] ... ended by BEL or ST
-  ctlString,     // ESC P, X, ^ or _ ... ended by ST
-  stringEsc,     // ESC inside a string
-  utf8,          // inside a multi-byte character
-  telnet,        // IAC: a telnet command follows
-  telnetOption,  // IAC WILL, WONT, DO or DONT: the option follows
-  telnetSub,     // IAC SB ... ended by IAC SE
-  telnetSubIac,  // IAC inside a subnegotiation
-};
+using enum DecodeMode;
 
 // Telnet's command bytes.
 constexpr unsigned char iac = 0xFF, sb = 0xFA, se = 0xF0, will = 0xFB, dont = 0xFE;
@@ -47,7 +33,7 @@ int LetterKeyFor(const LetterKey (&table)[size], unsigned char letter) {
   return -1;
 }
 
-void Start(KeyDecoder& d, Mode mode) {
+void Start(KeyDecoder& d, DecodeMode mode) {
   d.mode = mode;
   d.param = 0;
   d.pastFirstParam = false;
@@ -93,13 +79,7 @@ int Ground(KeyDecoder& d, unsigned char b, int out[], int n) {
     return n;
   }
   // The lead byte of a UTF-8 character; anything else above 0x7F is dropped.
-  if (b >= 0xC2 && b <= 0xDF) {
-    d.mode = utf8, d.utf8Left = 1, d.codePoint = b & 0x1Fu, d.utf8Min = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    d.mode = utf8, d.utf8Left = 2, d.codePoint = b & 0x0Fu, d.utf8Min = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    d.mode = utf8, d.utf8Left = 3, d.codePoint = b & 0x07u, d.utf8Min = 0x10000;
-  }
+  if (Utf8Begin(d.character, b)) d.mode = utf8;
   return n;
 }
 
@@ -195,15 +175,20 @@ int InStringEscape(KeyDecoder& d, unsigned char b, int out[], int n) {
 }
 
 int InUtf8(KeyDecoder& d, unsigned char b, int out[], int n) {
-  if ((b & 0xC0) != 0x80) {  // a broken character is dropped; this byte starts afresh
-    d.mode = ground;
-    return Ground(d, b, out, n);
-  }
-  d.codePoint = (d.codePoint << 6) | (b & 0x3Fu);
-  if (--d.utf8Left > 0) return n;
+  const Utf8Step step = Utf8Next(d.character, b);
+  if (step == Utf8Step::more) return n;
   d.mode = ground;
-  if (d.codePoint < d.utf8Min) return n;  // overlong form
-  if (const unsigned char code = Cp437FromUnicode(d.codePoint)) return Emit(out, n, code);
+  switch (step) {
+    case Utf8Step::broken:  // the broken character is dropped; this byte starts afresh
+      return Ground(d, b, out, n);
+    case Utf8Step::done:
+      if (const unsigned char code = Cp437FromUnicode(d.character.codePoint))
+        return Emit(out, n, code);
+      return n;
+    case Utf8Step::more:
+    case Utf8Step::invalid:
+      break;
+  }
   return n;
 }
 
@@ -234,15 +219,35 @@ int InTelnetSub(KeyDecoder& d, unsigned char b, int[], int n) {
   return n;
 }
 
-using StepFunction = int (*)(KeyDecoder&, unsigned char, int[], int);
-
-// Indexed by Mode.
-constexpr StepFunction steps[] = {Ground,         AfterEscape, InCsi,          InCsiLinux, InSs3,
-                                  InString,       InString,    InStringEscape, InUtf8,     InTelnet,
-                                  InTelnetOption, InTelnetSub, InTelnetSub};
-
+// The step for the mode the decoder is in.
 int Step(KeyDecoder& d, unsigned char b, int out[], int n) {
-  return steps[d.mode](d, b, out, n);
+  switch (d.mode) {
+    case ground:
+      return Ground(d, b, out, n);
+    case escape:
+      return AfterEscape(d, b, out, n);
+    case csi:
+      return InCsi(d, b, out, n);
+    case csiLinux:
+      return InCsiLinux(d, b, out, n);
+    case ss3:
+      return InSs3(d, b, out, n);
+    case oscString:
+    case ctlString:
+      return InString(d, b, out, n);
+    case stringEsc:
+      return InStringEscape(d, b, out, n);
+    case utf8:
+      return InUtf8(d, b, out, n);
+    case telnet:
+      return InTelnet(d, b, out, n);
+    case telnetOption:
+      return InTelnetOption(d, b, out, n);
+    case telnetSub:
+    case telnetSubIac:
+      return InTelnetSub(d, b, out, n);
+  }
+  return n;
 }
 
 }  // namespace
@@ -256,7 +261,24 @@ bool DecodePending(const KeyDecoder& d) {
 }
 
 bool DecodeTimed(const KeyDecoder& d) {
-  return d.mode >= escape && d.mode <= stringEsc;
+  switch (d.mode) {
+    case escape:
+    case csi:
+    case csiLinux:
+    case ss3:
+    case oscString:
+    case ctlString:
+    case stringEsc:
+      return true;
+    case ground:
+    case utf8:
+    case telnet:
+    case telnetOption:
+    case telnetSub:
+    case telnetSubIac:
+      return false;
+  }
+  return false;
 }
 
 int DecodeTimeout(KeyDecoder& d, int out[maxDecoded]) {

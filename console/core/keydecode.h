@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "console/core/cp437.h"
 #include "console/core/keys.h"
 
 namespace console {
@@ -77,16 +78,31 @@ inline constexpr LetterKey linuxKeys[] = {
 
 // --- The decoder ---
 
+// Which kind of sequence is under way.
+enum class DecodeMode : std::uint8_t {
+  ground,        // none
+  escape,        // ESC seen
+  csi,           // ESC [
+  csiLinux,      // ESC [ [
+  ss3,           // ESC O
+  oscString,     // ESC ] ... ended by BEL or ST
+  ctlString,     // ESC P, X, ^ or _ ... ended by ST
+  stringEsc,     // ESC inside a string
+  utf8,          // inside a multi-byte character
+  telnet,        // IAC: a telnet command follows
+  telnetOption,  // IAC WILL, WONT, DO or DONT: the option follows
+  telnetSub,     // IAC SB ... ended by IAC SE
+  telnetSubIac,  // IAC inside a subnegotiation
+};
+
 struct KeyDecoder {
-  std::uint8_t mode = 0;        // which kind of sequence is under way
-  std::uint8_t utf8Left = 0;    // continuation bytes still expected
+  DecodeMode mode = DecodeMode::ground;
   bool afterCr = false;         // a LF right after CR is the same Enter
   bool paramOverflow = false;   // a CSI parameter grew past any key's number
   std::uint16_t param = 0;      // first numeric parameter of a CSI sequence
   bool pastFirstParam = false;  // a parameter separator has been seen
   std::uint16_t held = 0;       // bytes of the string under way
-  std::uint32_t codePoint = 0;  // UTF-8 character being assembled
-  std::uint32_t utf8Min = 0;    // smallest code point its length may encode
+  Utf8Reader character;         // the UTF-8 character under way
 };
 
 // At most this many keys come out of one call.
@@ -98,7 +114,7 @@ int DecodeByte(KeyDecoder& d, unsigned char byte, int out[maxDecoded]);
 // DecodeByte for the common case, inline: a printable byte with no sequence
 // under way is its own key.
 inline int DecodeNext(KeyDecoder& d, unsigned char byte, int out[maxDecoded]) {
-  if (d.mode == 0 && byte >= 0x20 && byte < 0x7F) {
+  if (d.mode == DecodeMode::ground && byte >= 0x20 && byte < 0x7F) {
     d.afterCr = false;
     out[0] = byte;
     return 1;

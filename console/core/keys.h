@@ -11,6 +11,7 @@ inline constexpr unsigned char BellCode = 0x07;
 inline constexpr unsigned char Delete = 0x7F;
 inline constexpr unsigned char Escape = 0x1B;
 inline constexpr unsigned char CtrlC = 0x03;
+inline constexpr unsigned char CtrlD = 0x04;           // the end key, on a device that has one
 inline constexpr unsigned char CarriageReturn = 0x0D;  // the Enter key, as the keyboard gives it
 
 // --- Extended keys ---

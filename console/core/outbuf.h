@@ -1,6 +1,7 @@
 // A fixed byte buffer that output is assembled in before one write.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -25,8 +26,9 @@ inline void Add(OutBuf& out, const char* text) {
   Add(out, text, std::strlen(text));
 }
 
-// Appends the decimal digits of n (n >= 0).
+// Appends the decimal digits of n. REQUIRES: n >= 0.
 inline void AddNumber(OutBuf& out, int n) {
+  assert(n >= 0);
   char digits[12];
   int k = 0;
   do digits[k++] = static_cast<char>('0' + n % 10);

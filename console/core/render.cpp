@@ -190,10 +190,23 @@ void StartView(TermView& v, int rows, int cols, bool utf8) {
   std::memset(v.shown, ' ', sizeof v.shown);
 }
 
+void ShowView(const Screen& s, TermView& v, OutBuf& out) {
+  if (v.fresh || s.changes != v.changes) Render(s, v, out);
+}
+
+void RedrawView(TermView& v) {
+  v.fresh = true;
+}
+
 void ResizeView(TermView& v, int rows, int cols) {
   v.rows = rows;
   v.cols = cols;
-  v.fresh = true;
+  RedrawView(v);
+}
+
+void ExitView(const Screen& s, TermView& v, OutBuf& out) {
+  ShowView(s, v, out);
+  RenderExit(s, v, out);
 }
 
 void Render(const Screen& s, TermView& v, OutBuf& out) {
@@ -236,6 +249,7 @@ void Render(const Screen& s, TermView& v, OutBuf& out) {
     for (std::uint32_t i = 0; i < rings; ++i) Add(out, static_cast<unsigned char>('\a'));
     v.bells = s.bells;
   }
+  v.changes = s.changes;
 }
 
 void RenderExit(const Screen& s, TermView& v, OutBuf& out) {

@@ -1,5 +1,8 @@
 // Drawing the screen on a terminal: what the terminal is known to show, and the
 // bytes that bring it up to date. Pure: no I/O, so tests count every byte.
+// Every device that draws on a terminal (the terminal device, and those of
+// the tests, benchmarks and fuzzers that count its bytes) draws through the
+// view's three steps below: ShowView, RedrawView, ExitView.
 //
 // Sequences sent (the ANSI/VT100 set every current terminal shares):
 //   ESC [ H  ESC [ 2 J     home and clear the whole terminal (start, resize, and
@@ -34,6 +37,7 @@ struct TermView {
   int top = 0;
   std::uint32_t scrolls = 0;  // the screen's scroll count when last drawn
   std::uint32_t bells = 0;    // the screen's bell count when last drawn
+  std::uint32_t changes = 0;  // the screen's change count when last drawn
 
   // The terminal's cursor, 0-based in terminal coordinates; a column is
   // unknown after writing in the last column (terminals defer the wrap there)
@@ -44,11 +48,27 @@ struct TermView {
   bool colKnown = false;
 };
 
-// A new view of a terminal of the given size; the first Render clears it.
+// --- The view ---
+
+// A new view of a terminal of the given size; the first draw clears it.
 void StartView(TermView& v, int rows, int cols, bool utf8);
 
-// After a resize: the next Render clears the terminal and draws everything.
+// The program is about to wait: appends what brings the terminal up to date
+// with s (Render), unless s has not changed since the view last drew it.
+void ShowView(const Screen& s, TermView& v, OutBuf& out);
+
+// The terminal may show anything now (a redraw key, a resume): the next draw
+// clears it and draws everything.
+void RedrawView(TermView& v);
+
+// After a resize: RedrawView, at the new size.
 void ResizeView(TermView& v, int rows, int cols);
+
+// The terminal is given back (the halt, a suspend): ShowView, then the
+// sequences of RenderExit.
+void ExitView(const Screen& s, TermView& v, OutBuf& out);
+
+// --- The drawing itself ---
 
 // Appends what brings the terminal from what it shows to what the screen
 // holds, then places the cursor where the screen's cursor is. Appends nothing

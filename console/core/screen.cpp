@@ -1,5 +1,6 @@
 #include "console/core/screen.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace console {
@@ -16,10 +17,11 @@ void ScrollUp(Screen& s) {
 void ResetScreen(Screen& s) {
   std::memset(s.cells, ' ', sizeof s.cells);
   s.row = s.col = 0;
-  s.scrolls = s.bells = 0;
+  s.scrolls = s.bells = s.changes = 0;
 }
 
 void ScreenLineBreak(Screen& s) {
+  ++s.changes;
   s.col = 0;
   if (s.row == screenRows - 1)
     ScrollUp(s);
@@ -28,11 +30,25 @@ void ScreenLineBreak(Screen& s) {
 }
 
 void ScreenBack(Screen& s) {
+  ++s.changes;
   if (s.col > 0) --s.col;
 }
 
+void ScreenBell(Screen& s) {
+  ++s.changes;
+  ++s.bells;
+}
+
 void ScreenClear(Screen& s) {
+  ++s.changes;
   std::memset(s.cells, ' ', sizeof s.cells);
+}
+
+void ScreenMove(Screen& s, int row, int col) {
+  assert(row >= 0 && row < screenRows && col >= 0 && col < screenCols);
+  ++s.changes;
+  s.row = row;
+  s.col = col;
 }
 
 }  // namespace console

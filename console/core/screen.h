@@ -15,6 +15,9 @@ struct Screen {
   int col = 0;
   std::uint32_t scrolls = 0;  // lines scrolled off the top since ResetScreen
   std::uint32_t bells = 0;    // bells rung since ResetScreen
+  // Operations applied since ResetScreen: a display that has drawn the screen
+  // at one count needs no drawing while the count is the same.
+  std::uint32_t changes = 0;
 };
 
 // All cells blank, cursor at the top left, counters at zero.
@@ -27,6 +30,7 @@ void ScreenLineBreak(Screen& s);
 // column moves the cursor to column 1 of the next row at once (the PC does not
 // defer the wrap as terminals do), scrolling when it was the bottom row.
 inline void ScreenPut(Screen& s, unsigned char c) {
+  ++s.changes;
   s.cells[s.row][s.col] = c;
   if (++s.col == screenCols) ScreenLineBreak(s);
 }
@@ -34,7 +38,13 @@ inline void ScreenPut(Screen& s, unsigned char c) {
 // One column left; at column 1 the cursor stays (it never climbs a row).
 void ScreenBack(Screen& s);
 
+// Rings the bell: writes nothing.
+void ScreenBell(Screen& s);
+
 // Blanks every cell; the cursor stays where it is.
 void ScreenClear(Screen& s);
+
+// Places the cursor at row, col (0-based). REQUIRES: both on the screen.
+void ScreenMove(Screen& s, int row, int col);
 
 }  // namespace console

@@ -1,8 +1,10 @@
-// The device of the real program, and the only code that makes system calls:
-// keys from standard input (in raw mode when it is a terminal), the screen
-// drawn on standard output when that is a terminal (TERM set and not "dumb"),
-// else written as a plain transcript. Waits are poll() on the input and on a
-// pipe the signal handlers write to, so nothing busy-waits.
+// The devices of the real program, and the only code that makes system
+// calls: keys from standard input (in raw mode when it is a terminal); the
+// screen drawn on standard output when that is a terminal (TERM set and not
+// "dumb": console/posix/terminaldevice.h), else written as a plain transcript
+// (console/posix/transcriptdevice.h). What the two share is
+// console/posix/streamdevice.h; the terminal's modes and the signals are
+// console/posix/posixterm.h.
 #pragma once
 
 #include "console/core/device.h"
@@ -19,7 +21,7 @@ struct PosixOptions {
   // not from a file or a pipe, whose bytes replay the same every time.
   bool interactive = true;
   // The full-screen terminal's own keys: Ctrl-Z suspends, Ctrl-L redraws,
-  // Ctrl-D on an empty line ends the input.
+  // Ctrl-D is the end key (on a line that holds nothing it ends the input).
   bool unixKeys = false;
   int saveFd = -1;  // where the plain transcript is also written, or -1
 };
@@ -38,9 +40,10 @@ int OpenSaveFile(const char* path);
 PosixOptions DetectOptions();
 
 // Sets up the terminal (raw mode, signal handlers: see console/posix/posixterm.h)
-// and returns the device. One per process. Its Close gives the terminal back
-// as it was found, and says on standard error what could not be written; the
-// signal handlers stay, since the process ends after it.
+// and returns the device of the kind the options call for: the terminal
+// device when drawScreen, else the transcript device. One per process. Its Close gives the terminal
+// back as it was found, and says on standard error what could not be written; the signal handlers
+// stay, since the process ends after it.
 Device& OpenPosixDevice(const PosixOptions& options);
 
 }  // namespace console

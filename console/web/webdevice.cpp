@@ -61,6 +61,9 @@ class WebDevice : public Device {
 
   long Now() override { return static_cast<long>(emscripten_get_now()); }
 
+  // Ctrl-D is the end key here too: the page sends it as a terminal does.
+  bool HasEndKey() const override { return true; }
+
   ReadResult Read(unsigned char* bytes, int capacity, long deadline) override {
     if (takenSinceWait_ >= pasteSlice) {
       if (screen_ != nullptr) Draw(*screen_, true);
@@ -71,7 +74,7 @@ class WebDevice : public Device {
       const int n = PageTake(bytes, capacity);
       if (n > 0) {
         takenSinceWait_ += n;
-        return {Input::bytes, n};
+        return {Input::bytes, n, Now()};
       }
       takenSinceWait_ = 0;
       if (deadline >= 0 && deadline <= Now()) return {Input::timeout};
@@ -83,7 +86,6 @@ class WebDevice : public Device {
   // screen reader: each line break ends a line to announce.
   void Note(Op op, unsigned char c, const Screen& s) override {
     screen_ = &s;
-    changed_ = true;
     switch (op) {
       case Op::put: {
         unsigned char utf8[4];
@@ -128,8 +130,7 @@ class WebDevice : public Device {
       }
     }
     Announce();
-    changed_ = true;
-    Draw(last, false);
+    PageShow(&last.cells[0][0], last.row, last.col, last.bells, false);
     SendText(reportText, report);
     return true;
   }
@@ -138,8 +139,9 @@ class WebDevice : public Device {
   // Draws s unless nothing changed since it was last drawn (Show comes before
   // every wait, whether or not anything was written).
   void Draw(const Screen& s, bool cursor) {
-    if (!changed_) return;
-    changed_ = false;
+    if (drawn_ && s.changes == drawnChanges_) return;
+    drawn_ = true;
+    drawnChanges_ = s.changes;
     PageShow(&s.cells[0][0], s.row, s.col, s.bells, cursor);
   }
 
@@ -173,7 +175,8 @@ class WebDevice : public Device {
   }
 
   const Screen* screen_ = nullptr;  // the console's screen, once it has been noted
-  bool changed_ = true;             // the screen changed since it was drawn
+  bool drawn_ = false;              // the page has been given the screen
+  std::uint32_t drawnChanges_ = 0;  // the screen's change count at that draw
   Transcript transcript_;
   OutBuf out_;
   std::string burst_;       // written on the current line since the last wait

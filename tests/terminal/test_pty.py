@@ -28,15 +28,18 @@ ANY_BYTE = re.compile(rb".", re.DOTALL)
 
 
 class PtyTest(unittest.TestCase):
-    def Start(self, args=()):
+    def Start(self, args=(), name=b"Ann\r"):
+        """Starts the program, takes it past the title and gives it name (None:
+        the command line answers the name prompt); returns at the first line."""
         s = Session()
         self.addCleanup(s.close)
         s.start(VORNA, args=args, rows=25, cols=80,
                 env={"PATH": "/usr/bin:/bin", "TERM": "xterm"})
         s.read_until(b"Hit any key", TIMEOUT)
         s.send(b"x")
-        s.read_until(b"first name?", TIMEOUT)
-        s.send(b"Ann\r")
+        if name is not None:
+            s.read_until(b"first name?", TIMEOUT)
+            s.send(name)
         s.read_until(b"bothering you?", TIMEOUT)
         s.read_quiet(0.2, TIMEOUT)
         return s
@@ -70,6 +73,26 @@ class PtyTest(unittest.TestCase):
                              % (len(line), spent, s.output[begin:]))
         s.send(b"\x03")
         self.assertEqual(s.wait(TIMEOUT), 1)
+
+    def test_ctrl_d_ends_a_line_that_holds_nothing(self):
+        # However the line came to hold nothing: a count of the bytes typed
+        # since Enter, kept before the keys were decoded, missed the first
+        # three.
+        cases = [
+            ("the name typed ahead, the title's key, the first line", ["Ann"], []),
+            ("the left arrow's K, erased", [], [b"\x1b[D", b"\x7f"]),
+            ("a key the line editor drops", [], [b"~"]),
+            ("a character above z, then Backspace", [], ["\u00e9".encode(), b"\x7f"]),
+        ]
+        for name, args, keys in cases:
+            with self.subTest(name):
+                s = self.Start(args, name=None if args else b"Ann\r")
+                for key in keys:
+                    s.send(key)
+                    s.read_quiet(0.2, TIMEOUT)
+                s.send(b"\x04")
+                self.assertEqual(s.wait(TIMEOUT), 1)
+                self.assertIn(b"===>  warning", s.output)
 
     def test_saved_consultation_is_the_plain_transcript(self):
         # The full screen on the terminal; the file gets the lines of text

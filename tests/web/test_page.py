@@ -234,6 +234,21 @@ class PageTest(unittest.TestCase):
         self.page.WaitFor(self.page.Ended, "the end of the consultation")
         self.assertEqual(self.page.Text()[-2:], ["i fe", "===>  warning"])
 
+    def test_ctrl_d_ends_a_line_that_holds_nothing(self):
+        # In a line that holds something Ctrl-D is dropped; once the line is
+        # erased it is the end of the input, as at a terminal.
+        self.Begin()
+        self.page.Type("ab")
+        self.page.WaitForText("ab")
+        self.page.Press("d", Keys.CONTROL)
+        self.page.Type("\b")
+        self.page.WaitFor(lambda: self.page.Text()[-1] == "a", "the b erased")
+        self.assertFalse(self.page.Ended())
+        self.page.Type("\b")
+        self.page.Press("d", Keys.CONTROL)
+        self.page.WaitFor(self.page.Ended, "the end of the consultation")
+        self.assertEqual(self.page.Text()[-1], "===>  warning")
+
     def test_keys_without_characters_type_their_pc_codes(self):
         # As on the PC, the line editor takes an extended key's scan code as
         # typed: the arrows, Home, End, PgUp, PgDn, Insert, Delete, and the

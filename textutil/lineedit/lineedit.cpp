@@ -8,7 +8,7 @@ void ReadLine(Text80& s) {
   Text80 line;
   std::uint16_t length = 0;
   for (;;) {
-    const unsigned char ch = console::GetKey();
+    const unsigned char ch = console::GetLineKey(length);
     if (ch == console::EndOfLine) {
       if (length == 0) continue;
       console::PutLineBreak();

@@ -1,10 +1,12 @@
 #include "textutil/text/strutil.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace textutil {
 
 std::uint16_t RandomBelow(std::uint16_t n, std::uint16_t& seed) {
+  assert(n >= 1);
   std::uint16_t x = static_cast<std::uint16_t>(seed * 6u);
   x = static_cast<std::uint16_t>(x / 9u);
   x = static_cast<std::uint16_t>(x * 17u);
@@ -42,7 +44,7 @@ Text80 LeftPart(const Text80& src, std::uint16_t n) {
 
 Text80 RightPart(const Text80& src, std::uint16_t n) {
   const std::uint16_t len = Length(src);
-  if (n > len) n = len;
+  assert(n <= len);
   return Part(src, static_cast<std::uint16_t>(len - n), n);
 }
 

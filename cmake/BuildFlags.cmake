@@ -64,7 +64,10 @@ endif()
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-fmacro-prefix-map=/a/=b/ VORNA_CXX_MACRO_PREFIX_MAP)
 if(VORNA_CXX_MACRO_PREFIX_MAP)
-  add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  # The headers are included from their staged folders in the build tree
+  # (cmake/Layers.cmake), which may lie outside the source.
+  add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
+    -fmacro-prefix-map=${PROJECT_BINARY_DIR}/include/=)
 endif()
 
 # Relocations resolved at start and then made read-only: ELF linkers only.

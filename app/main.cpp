@@ -12,6 +12,29 @@ namespace {
 // What sysexits.h calls a usage error: a bad option, or a file that will not open.
 constexpr int usageError = 64;
 
+// Says why the --save file will not do.
+void SaveProblem(const char* path, console::SaveRefusal refusal) {
+  using enum console::SaveRefusal;
+  switch (refusal) {
+    case notYours:
+      std::fprintf(stderr, "vorna: will not save to %s: it belongs to another user\n", path);
+      break;
+    case openToOthers:
+      std::fprintf(stderr,
+                   "vorna: will not save to %s: other users can open it (chmod 600 %s makes it "
+                   "yours alone)\n",
+                   path, path);
+      break;
+    case noReader:
+      std::fprintf(stderr, "vorna: will not save to %s: it is a pipe that nothing reads from\n",
+                   path);
+      break;
+    case none:
+      std::fprintf(stderr, "vorna: cannot open %s: %s\n", path, std::strerror(errno));
+      break;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,10 +58,15 @@ int main(int argc, char** argv) {
   }
 
   console::PosixOptions device = console::DetectOptions();
+  if (options.interactive) device.interactive = true;
+  if (options.telnet && device.telnet == console::TelnetUse::answer)
+    device.telnet = console::TelnetUse::offer;
+  device.idleTimeoutMs = options.idleTimeoutMs;
   if (options.saveFile != nullptr) {
-    device.saveFd = console::OpenSaveFile(options.saveFile);
+    console::SaveRefusal refusal;
+    device.saveFd = console::OpenSaveFile(options.saveFile, refusal);
     if (device.saveFd < 0) {
-      std::fprintf(stderr, "vorna: cannot open %s: %s\n", options.saveFile, std::strerror(errno));
+      SaveProblem(options.saveFile, refusal);
       return usageError;
     }
   }

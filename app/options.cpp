@@ -13,7 +13,12 @@ const char usage[] =
     "\n"
     "  --save FILE             append the consultation, as plain text, to FILE\n"
     "                          (created readable by you alone)\n"
-    "  --idle-timeout SECONDS  end the consultation after SECONDS with no key\n"
+    "  --idle-timeout SECONDS  end the consultation after SECONDS with no key, or\n"
+    "                          with output nobody reads\n"
+    "  --interactive           take the keys as a person's even from a pipe (a server's):\n"
+    "                          timed, as at a terminal\n"
+    "  --telnet                on a network connection, offer a telnet client\n"
+    "                          character at a time, echoed by vorna\n"
     "  --help                  show this help and end\n"
     "  --version               show the version and end\n"
     "  --                      end of options: every word after it is typed ahead\n"
@@ -49,6 +54,10 @@ const char* ParseOptions(int argc, const char* const* argv, Options& o, char* er
       o.help = true;
     } else if (Is(word, "--version")) {
       o.version = true;
+    } else if (Is(word, "--interactive")) {
+      o.interactive = true;
+    } else if (Is(word, "--telnet")) {
+      o.telnet = true;
     } else if (Is(word, "--save") || Is(word, "--idle-timeout")) {
       if (i + 1 >= argc) return Error(error, capacity, "vorna: %s needs a value", word);
       const char* value = argv[++i];

@@ -13,6 +13,8 @@ struct Options {
   bool version = false;
   const char* saveFile = nullptr;  // --save FILE: append the transcript to FILE
   long idleTimeoutMs = -1;         // --idle-timeout SECONDS: end after so long with no key
+  bool interactive = false;        // --interactive: keys from a pipe are a person's, timed
+  bool telnet = false;             // --telnet: offer a telnet client character at a time
   int firstWord = 1;               // argv index of the first type-ahead word
 };
 

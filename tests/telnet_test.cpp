@@ -113,4 +113,26 @@ TEST(Telnet, ASubnegotiationEndsAtItsLimit) {
   EXPECT_EQ(Feed(TelnetUse::answer, IAC SB + body + "qqok").data, "ok");
 }
 
+// On a port meant for telnet a line ends in CR LF; CR and 0xFF are escaped.
+TEST(Telnet, TextAsTheConnectionCarriesIt) {
+  const std::string text = B("Welcome.\n\nbye\r\xff\x08 \x08");
+  std::string got;
+  for (const std::size_t capacity : {2, 3, 7, 64}) {
+    SCOPED_TRACE(capacity);
+    got.clear();
+    std::size_t at = 0;
+    while (at < text.size()) {
+      unsigned char out[64];
+      std::size_t taken;
+      const std::size_t n =
+          console::TelnetText(reinterpret_cast<const unsigned char*>(text.data()) + at,
+                              text.size() - at, taken, out, capacity);
+      ASSERT_GT(taken, 0u);
+      got.append(reinterpret_cast<char*>(out), n);
+      at += taken;
+    }
+    EXPECT_EQ(got, B("Welcome.\r\n\r\nbye\r\x00\xff\xff\x08 \x08"));
+  }
+}
+
 }  // namespace

@@ -96,4 +96,26 @@ int TelnetByte(TelnetState& t, unsigned char b, unsigned char answer[telnetAnswe
   return -1;
 }
 
+std::size_t TelnetText(const unsigned char* text, std::size_t count, std::size_t& taken,
+                       unsigned char* out, std::size_t capacity) {
+  std::size_t n = 0;
+  taken = 0;
+  for (; taken < count; ++taken) {
+    const unsigned char b = text[taken];
+    const bool two = b == '\n' || b == '\r' || b == iac;
+    if (n + (two ? 2 : 1) > capacity) break;
+    if (b == '\n') {
+      out[n++] = '\r';
+      out[n++] = '\n';
+    } else if (b == '\r') {
+      out[n++] = '\r';
+      out[n++] = 0;
+    } else {
+      out[n++] = b;
+      if (b == iac) out[n++] = iac;
+    }
+  }
+  return n;
+}
+
 }  // namespace console

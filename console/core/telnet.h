@@ -20,7 +20,9 @@
 //                             before anything the interrupt makes the program
 //                             write (the warning)
 // And only on a port meant for telnet (TelnetUse::offer), which offers
-// character at a time, the way such services do:
+// character at a time, the way such services do, and writes its text as a
+// telnet connection carries it (TelnetText: a line ends in CR LF, as the
+// client's terminal, in character mode, shows a bare LF as a line feed alone):
 //   at the start              IAC WILL ECHO, IAC WILL SUPPRESS-GO-AHEAD: the
 //                             client sends each key as it is typed and leaves
 //                             the echo to the program
@@ -35,6 +37,7 @@
 // client that sent IAC DO TIMING-MARK is answered.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace console {
@@ -86,5 +89,12 @@ int StartTelnet(TelnetState& t, TelnetUse use, unsigned char answer[telnetAnswer
 // longer than the command it answers.
 int TelnetByte(TelnetState& t, unsigned char byte, unsigned char answer[telnetAnswerMax],
                int& answerSize);
+
+// The program's text as a telnet connection carries it: LF as CR LF, CR as
+// CR NUL, 0xFF as IAC IAC. Converts as much of the count bytes at text as
+// fits into capacity bytes at out (REQUIRES: capacity >= 2); returns the
+// bytes written, and sets taken to the bytes of text converted.
+std::size_t TelnetText(const unsigned char* text, std::size_t count, std::size_t& taken,
+                       unsigned char* out, std::size_t capacity);
 
 }  // namespace console

@@ -126,7 +126,7 @@ ReadResult StreamDevice::Wait(unsigned char* bytes, int capacity, long deadline)
 }
 
 void StreamDevice::Reply(const unsigned char* bytes, int count) {
-  WriteOutput(bytes, static_cast<std::size_t>(count));
+  Write(out_, bytes, static_cast<std::size_t>(count));
 }
 
 // The one place that decides when blocked output is given up: when it has
@@ -203,7 +203,19 @@ void StreamDevice::Write(Sink& sink, const unsigned char* bytes, std::size_t siz
 }
 
 void StreamDevice::WriteOutput(const unsigned char* bytes, std::size_t size) {
-  Write(out_, bytes, size);
+  if (options_.telnet != TelnetUse::offer) {
+    Write(out_, bytes, size);
+    return;
+  }
+  // A port meant for telnet: its line ends, piece by piece.
+  unsigned char text[1024];
+  while (size > 0 && out_.Live()) {
+    std::size_t taken;
+    const std::size_t n = TelnetText(bytes, size, taken, text, sizeof text);
+    Write(out_, text, n);
+    bytes += taken;
+    size -= taken;
+  }
 }
 
 void StreamDevice::WriteSaved(const unsigned char* bytes, std::size_t size) {

@@ -404,6 +404,10 @@ class SshServer:
             time.sleep(0.02)
         return False
 
+    def config_path(self):
+        """The server's settings file (for sshd -T)."""
+        return self._path("sshd_config")
+
     @contextlib.contextmanager
     def forcing(self, arguments):
         """For the duration, the ForceCommand runs the program with

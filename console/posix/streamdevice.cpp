@@ -208,11 +208,10 @@ void StreamDevice::WriteOutput(const unsigned char* bytes, std::size_t size) {
     return;
   }
   // A port meant for telnet: its line ends, piece by piece.
-  unsigned char text[1024];
   while (size > 0 && out_.Live()) {
     std::size_t taken;
-    const std::size_t n = TelnetText(bytes, size, taken, text, sizeof text);
-    Write(out_, text, n);
+    const std::size_t n = TelnetText(bytes, size, taken, telnetText_, sizeof telnetText_);
+    Write(out_, telnetText_, n);
     bytes += taken;
     size -= taken;
   }

@@ -114,6 +114,9 @@ class StreamDevice : public Device {
   bool inputEnded_ = false;
   bool resumed_ = false;  // stopped and continued since the last Read returned
   long giveUpAt_ = -1;    // after a stop request: when blocked output is given up
+  // The output as a telnet connection carries it, a piece at a time (on a
+  // port meant for telnet only: elsewhere these pages are never touched).
+  unsigned char telnetText_[1024];
 };
 
 }  // namespace console

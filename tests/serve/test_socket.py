@@ -300,6 +300,22 @@ def ToTheLine(c):
     c.read_until(b"bothering you?\n")
 
 
+def Shown(transcript):
+    """The transcript as a terminal shows it: each line with its backspaces
+    applied (a character erased after it was out is rewritten)."""
+    lines = []
+    for line in transcript.split(b"\n"):
+        cells, at = bytearray(), 0
+        for b in line:
+            if b == 8:
+                at = max(at - 1, 0)
+                continue
+            cells[at:at + 1] = bytes([b])
+            at += 1
+        lines.append(bytes(cells).rstrip(b" "))
+    return b"\n".join(lines)
+
+
 class Hostile(unittest.TestCase):
     """Clients that try to hold a consultation open: each ends within the
     idle timeout (and a margin for a loaded machine) of its last key."""
@@ -457,19 +473,19 @@ class Telnet(unittest.TestCase):
             for key in b"Anb\x7fn\r\0":
                 c.send(bytes([key]))
             c.read_until(b"bothering you?\r\n")
+            mark = len(c.output)
             for key in b"i am sadd\x7f\r\0":
                 c.send(bytes([key]))
-            c.read_until(re.compile(rb"i am sad\r\n\r\n[^\r\n]+\r\n"))
+            c.read_until(re.compile(rb"\r\n\r\n[^\r\n]+\r\n"), start=mark)
             c.send(b"\x03")
             out = c.read_to_end()
         self.assertTrue(out.endswith(serve.WARNING.replace(b"\n", b"\r\n")), out[-200:])
         text = out.replace(opening, b"", 1).replace(refusals, b"", 1)
         self.assertNotIn(b"\n", text.replace(b"\r\n", b""), "a line that ends in LF alone")
-        text = text.replace(b"\r\n", b"\n")
-        self.assertIsNone(plain_problem(text, False), text)
         # Each key was echoed once (and erased, if it was out before the
         # Backspace came).
-        shown = re.sub(rb".\x08 \x08", b"", text)
+        shown = Shown(text.replace(b"\r\n", b"\n"))
+        self.assertIsNone(plain_problem(shown, False), shown)
         self.assertIn(serve.NAME_PROMPT + b"Ann\n", shown)
         self.assertRegex(shown, serve.reply_after(b"i am sad"))
         self.assertEqual(service.wait_for_statuses(1), [1])

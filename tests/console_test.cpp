@@ -511,7 +511,7 @@ TEST_F(ConsoleInput, NothingIsTimedWhenTheDeviceIsNotInteractive) {
 // and the time the program was stopped does not count.
 TEST_F(ConsoleInput, OnlyAKeyRestartsTheIdleClock) {
   struct Chunk {
-    const char* bytes;  // nullptr: stopped and resumed
+    std::string bytes;  // empty: stopped and resumed
     long afterMs;
   };
   struct Case {
@@ -520,16 +520,17 @@ TEST_F(ConsoleInput, OnlyAKeyRestartsTheIdleClock) {
     long endsAt;
   };
   constexpr long idle = 1000;
+  const std::string nul(1, '\0');
   const std::vector<Case> cases = {
       {"nothing", {}, 1000},
-      {"NULs", {{"\0", 400}, {"\0", 400}, {"\0", 400}}, 1000},
+      {"NULs", {{nul, 400}, {nul, 400}, {nul, 400}}, 1000},
       {"telnet", {{"\xff\xf1", 400}, {"\xff\xfb\x03", 400}, {"\xff\xfa\x18", 400}}, 1000},
       {"a character not finished", {{"\xe2", 400}, {"\x82", 400}}, 1000},
       {"a character with no glyph", {{"\xe2\x82\xac", 400}}, 1000},
       {"a sequence no key has", {{"\x1b[99~", 400}}, 1000},
       {"a key", {{"b", 400}}, 1400},
       {"an Escape, given up as a key", {{"\x1b", 400}}, 1400},
-      {"a stop", {{nullptr, 800}}, 1800},
+      {"a stop", {{"", 800}}, 1800},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -537,7 +538,7 @@ TEST_F(ConsoleInput, OnlyAKeyRestartsTheIdleClock) {
     console::StartConsole(*device, "", idle);
     device->Type("a");
     for (const Chunk& k : c.chunks) {
-      if (k.bytes == nullptr)
+      if (k.bytes.empty())
         device->Resume(k.afterMs);
       else
         device->Type(k.bytes, k.afterMs);

@@ -143,16 +143,18 @@ long StreamDevice::OutputDeadline(long since) {
   return at;
 }
 
-bool StreamDevice::AwaitOutput(const Sink& sink, long& since) {
+bool StreamDevice::AwaitOutput(const Sink& sink, long& since, unsigned& continues) {
   for (;;) {
+    // Stopped meanwhile (SIGSTOP): the time stopped is not time without progress.
+    if (ContinueCount() != continues) {
+      continues = ContinueCount();
+      since = NowMs();
+    }
     const long deadline = OutputDeadline(since);
     const long now = NowMs();
     if (deadline >= 0 && now >= deadline) return false;
-    const unsigned continues = ContinueCount();
     struct pollfd p[2] = {{sink.fd, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
     const int ready = poll(p, 2, deadline < 0 ? -1 : static_cast<int>(deadline - now));
-    // Stopped meanwhile (SIGSTOP): the time stopped is not time without progress.
-    if (ContinueCount() != continues) since = NowMs();
     if (ready > 0 && p[0].revents != 0) return true;  // room, or an error the write will tell
     // A signal: its flag is looked at by the next read; here only the
     // deadline may have moved (a stop request).
@@ -163,11 +165,12 @@ bool StreamDevice::AwaitOutput(const Sink& sink, long& since) {
 void StreamDevice::Write(Sink& sink, const unsigned char* bytes, std::size_t size) {
   std::size_t done = 0;
   long since = NowMs();  // when the output last took bytes
-  bool full = false;     // the last write found no room
+  unsigned continues = ContinueCount();
+  bool full = false;  // the last write found no room
   while (done < size && sink.Live()) {
     const bool timed = OutputDeadline(since) >= 0;
     if (timed || full) {
-      if (!AwaitOutput(sink, since)) {
+      if (!AwaitOutput(sink, since, continues)) {
         // Taking nothing for the idle time ends the output for good; after
         // a stop request the rest is given up.
         if (!StopRequested()) sink.stalled = true;

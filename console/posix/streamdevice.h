@@ -99,9 +99,9 @@ class StreamDevice : public Device {
   void Open(Sink& sink, int fd, const char* what);
   void Write(Sink& sink, const unsigned char* bytes, std::size_t size);
   // Waits until sink takes bytes, or the output deadline for output that has
-  // taken nothing since `since` (which a stop and continue moves on): false
-  // when the deadline came first.
-  bool AwaitOutput(const Sink& sink, long& since);
+  // taken nothing since `since`; a continue after a stop (ContinueCount past
+  // `continues`) moves `since` on. False when the deadline came first.
+  bool AwaitOutput(const Sink& sink, long& since, unsigned& continues);
   // When output that has taken nothing since `since` is given up, or -1 for
   // never.
   long OutputDeadline(long since);

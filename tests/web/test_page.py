@@ -287,16 +287,17 @@ class PageTest(unittest.TestCase):
             ((Keys.F6,), "F6", False), ((Keys.F7,), "F7", False), ((Keys.F10,), "F10", False),
             ((Keys.F11,), "F11", False), ((Keys.F12,), "F12", False), ((Keys.TAB,), "Tab", False),
             ((Keys.TAB, shift), "Shift+Tab", False),
-            (("q",), "q", True), ((Keys.BACKSPACE,), "Backspace", True),
+            (("q",), "q", True), (("q",), "q", True), ((Keys.BACKSPACE,), "Backspace", True),
             (("d", ctrl), "Ctrl+d", True), (("l", ctrl), "Ctrl+l", True),
             ((Keys.F2,), "F2", True), ((Keys.ARROW_LEFT,), "ArrowLeft", True),
         ]
         for keys, _, _ in cases:
             self.page.Press(*keys)
-        self.page.WaitForText("<K")
+        self.page.WaitForText("q<K")
         self.assertEqual([tuple(s) for s in self.Js("return window.seen")],
                          [(name, taken) for _, name, taken in cases])
-        self.assertEqual(self.page.Text()[-1], "<K", "q, erased; F2 and the left arrow typed")
+        # Ctrl-D in a line that holds something (a q is left) does nothing.
+        self.assertEqual(self.page.Text()[-1], "q<K", "q q, one erased; F2 and the left arrow typed")
         self.assertFalse(self.page.Ended())
 
     def test_ctrl_l_draws_the_screen_again(self):

@@ -34,8 +34,10 @@ int OpenSaveFile(const char* path, SaveRefusal& refusal) {
       open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
   struct stat st {};
   if (fd < 0) {
-    if (errno == ENXIO && stat(path, &st) == 0 && S_ISFIFO(st.st_mode))
+    const int error = errno;
+    if (error == ENXIO && stat(path, &st) == 0 && S_ISFIFO(st.st_mode))
       refusal = SaveRefusal::noReader;
+    errno = error;
     return -1;
   }
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -287,8 +287,9 @@ class PageTest(unittest.TestCase):
             ((Keys.F6,), "F6", False), ((Keys.F7,), "F7", False), ((Keys.F10,), "F10", False),
             ((Keys.F11,), "F11", False), ((Keys.F12,), "F12", False), ((Keys.TAB,), "Tab", False),
             ((Keys.TAB, shift), "Shift+Tab", False),
-            (("q",), "q", True), ((Keys.BACKSPACE,), "Backspace", True),
-            (("d", ctrl), "Ctrl+d", True), (("l", ctrl), "Ctrl+l", True),
+            # Ctrl-D while the line holds the q: taken, and dropped by the program.
+            (("q",), "q", True), (("d", ctrl), "Ctrl+d", True),
+            ((Keys.BACKSPACE,), "Backspace", True), (("l", ctrl), "Ctrl+l", True),
             ((Keys.F2,), "F2", True), ((Keys.ARROW_LEFT,), "ArrowLeft", True),
         ]
         for keys, _, _ in cases:

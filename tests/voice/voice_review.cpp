@@ -154,32 +154,160 @@ int Lines(const char* path) {
   return 0;
 }
 
-struct Rest {
-  const char* kind;
-  const char* words;  // typed after the keyword
-  bool glued;         // no blank between the keyword and the words
-};
-
-const Rest rests[] = {
-    {"noun phrase", "my job", false},
-    {"infinitive", "to be left alone", false},
-    {"it", "it", false},
-    {"me", "me", false},
-    {"gerund", "going out alone", false},
-    {"negative", "not happy", false},
-    {"plan", "I will leave him", false},
-    {"adjective", "tired", false},
-    {"end of line", "", false},
-    {"past suffix", "d my father", true},
-    {"n't suffix", "n't sure", true},
-    {"not suffix", "not sleep", true},
-};
-
 std::string Upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
 }
+
+// A rest of the sentence that can follow a keyword, as a patient would type
+// it: words that begin with a blank are separate words, others end the
+// keyword's own word ("d" makes "hated"). Words before the keyword show it
+// lifted out of a longer sentence.
+struct Rest {
+  const char* kind;
+  const char* follows;  // the kinds of keyword it can follow, or their last words
+  const char* before;
+  const char* words;
+};
+
+// A keyword's kind, from its last words: what can grammatically follow it.
+std::string KindOf(const std::string& keyword) {
+  std::vector<std::string> words;
+  std::string w;
+  for (const char c : keyword + " ") {
+    if (c != ' ') {
+      w += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    } else if (!w.empty()) {
+      words.push_back(w);
+      w.clear();
+    }
+  }
+  if (words.empty()) return "clause";
+  const std::string last = words.back();
+  const std::string before = words.size() > 1 ? words[words.size() - 2] : "";
+  if (last == "am" || last == "i'm" || last == "you're" || last == "are" || last == "feel" ||
+      (last == "you" && before == "are") || (last == "i" && before == "am"))
+    return "complement";
+  if (last == "like" || last == "love" || last == "hate" || last == "want") return "object";
+  if (last == "can" || last == "can't" || last == "don't" || last == "do" || last == "i" ||
+      last == "you")
+    return "verb";
+  if (last == "your" || last == "my") return "noun";
+  return "clause";
+}
+
+std::string LastWord(const std::string& keyword) {
+  std::string k = keyword;
+  while (!k.empty() && k.back() == ' ') k.pop_back();
+  std::string last = k.substr(k.find_last_of(' ') + 1);
+  for (char& c : last)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return last;
+}
+
+// Whether rest r can follow keyword: one of its tags names the keyword's kind,
+// its last word, or the whole keyword with "_" for its inner blanks ("can_i").
+bool Follows(const Rest& r, const std::string& keyword) {
+  const std::string kind = KindOf(keyword), last = LastWord(keyword);
+  std::string whole;
+  for (const char c : Upper(keyword)) {
+    if (c != ' ') {
+      whole += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    } else if (!whole.empty() && whole.back() != '_') {
+      whole += '_';
+    }
+  }
+  if (!whole.empty() && whole.back() == '_') whole.pop_back();
+  std::string tag;
+  for (const char c : std::string(r.follows) + " ") {
+    if (c != ' ') {
+      tag += c;
+      continue;
+    }
+    if (tag == kind || tag == last || tag == whole) return true;
+    tag.clear();
+  }
+  return false;
+}
+
+const Rest rests[] = {
+    // After "I am", "I'm", "are you": what the patient says they are.
+    {"adjective", "complement", "", " lonely"},
+    {"adjective+", "complement", "", " scared of dying"},
+    {"noun phrase", "complement", "", " a widow"},
+    {"progressive", "complement", "", " going to lose my job"},
+    {"progressive", "complement", "", " having trouble sleeping"},
+    {"passive", "complement", "", " being bullied at work"},
+    {"negative", "complement", "", " not sure"},
+    {"good news", "complement", "", " so happy today"},
+    {"place", "complement", "", " in danger at home"},
+    {"number", "complement", "", " 45"},
+    {"swap at end", "complement", "", " listening to me"},
+    {"adverb", "you", "how", " today"},
+    {"question", "you", "where", " from"},
+    {"lifted", "complement", "I listen to jazz while", " working"},
+    {"lifted", "complement", "sorry", " late"},
+    {"lifted", "complement", "I think", " going mad"},
+    // After "I like", "I hate": what the patient likes or hates.
+    {"noun phrase", "object", "", " my job"},
+    {"plural", "object", "", " cats"},
+    {"gerund", "object", "", " being on my own"},
+    {"infinitive", "object", "", " to sing in the bath"},
+    {"it", "object", "", " it"},
+    {"you", "object", "", " you"},
+    {"myself", "object", "", " myself"},
+    {"contrast", "object", "", " being a mum but it's hard"},
+    {"past", "object", "", "d my father"},
+    // After "I don't", "I can", "you do": a verb and what follows it.
+    {"verb", "verb", "", " sleep at night"},
+    {"verb", "can can't", "", " cope"},
+    {"know", "don't do", "", " know"},
+    {"want", "don't do", "", " want to be alone"},
+    {"me", "verb", "", " help me"},
+    {"stop", "verb", "", " stop thinking about it"},
+    {"think so", "don't do", "", " think so"},
+    {"request", "can_i", "", " have some sleeping pills"},
+    {"what", "can_i", "what", " do about it"},
+    {"lifted", "don't", "my sister and", " speak any more"},
+    {"lifted", "don't", "he makes me do it when", " want to"},
+    {"n't", "can", "", "'t help me"},
+    {"not", "can", "", "not sleep"},
+    {"generic", "can", "", "'t trust anyone these days"},
+    {"n't", "do", "", "n't understand"},
+    {"n't + me", "do", "", "n't listen to me"},
+    {"doctor", "do", "thank", "ctor"},
+    {"what", "do", "what would", ""},
+    // After "when", "think": a clause.
+    {"clause", "when think", "", " my wife talks to other men"},
+    {"I clause", "when think", "", " I stand up"},
+    {"I was", "when think", "", " I was a child"},
+    {"past", "when think", "", " he left me"},
+    {"i'm", "when think", "", " I'm on my own"},
+    {"question", "when", "", " will I get better"},
+    {"I might", "think", "", " I might have cancer"},
+    {"about", "think", "sometimes I", " about killing myself"},
+    {"so", "think", "I", " so"},
+    {"-ing", "think", "I keep", "ing about dropping out"},
+    {"-s", "think", "my doctor", "s I drink too much"},
+    // After "who".
+    {"question", "who", "", " cares"},
+    {"question", "who", "", " would want me"},
+    {"relative", "who", "my friend", " died last year"},
+    {"relative", "who", "there is nobody", " understands me"},
+    {"whole", "who", "my", "le life is a mess"},
+    {"whose", "who", "", "se fault is it"},
+    // After "your".
+    {"complaint", "noun", "", " waiting room is freezing"},
+    {"was", "noun", "", " advice was useless"},
+    {"are", "noun", "", " hands are cold"},
+    {"fault", "noun", "it's all", " fault"},
+    {"thanks", "noun", "thank you for", " help"},
+    {"generic", "noun", "it gets on", " nerves all the time"},
+    {"generic", "noun", "you can't trust", " own family"},
+    // Any keyword at the end of the line.
+    {"end of line", "complement object verb clause noun", "", ""},
+};
 
 void ShowRests(int row) {
   const std::string keyword = Str(KeywordTable[row].keyword);
@@ -189,9 +317,13 @@ void ShowRests(int row) {
     std::cout << "row " << row << " \"" << keyword << "\" " << (k == 0 ? "A" : "B") << ": \""
               << texts[k] << "\"\n";
     for (const Rest& r : rests) {
-      std::string typed = keyword;
-      if (!r.glued && !typed.empty() && typed.back() != ' ' && r.words[0]) typed += ' ';
-      typed += r.words;
+      if (!Follows(r, keyword)) continue;
+      std::string typed = r.before;
+      if (!typed.empty() && keyword[0] != ' ') typed += ' ';
+      typed += keyword;
+      const char* words = r.words;
+      if (typed.back() == ' ' && words[0] == ' ') ++words;
+      typed += words;
       const std::string line = testkit::Normalise(typed).line;
       const std::size_t p = line.find(Upper(keyword));
       if (p == std::string::npos) continue;
@@ -199,7 +331,10 @@ void ShowRests(int row) {
                                             k == 0 ? testkit::Template::A : testkit::Template::B);
       char kind[16];
       std::snprintf(kind, sizeof kind, "%-12s", r.kind);
-      std::cout << "  " << kind << "| " << Marked(reply) << "\n";
+      std::cout << "  " << kind << "| " << Marked(reply);
+      if (r.before[0] || (r.words[0] && r.words[0] != ' '))
+        std::cout << "   <- " << typed.substr(typed[0] == ' ' ? 1 : 0);
+      std::cout << "\n";
     }
     std::cout << "\n";
   }

@@ -396,9 +396,112 @@ int Bundle(const char* path, bool key, std::uint32_t order) {
   return 0;
 }
 
+// The turns another build of this tool wrote with "lines" for the same file,
+// as an earlier version of the texts answers them.
+std::vector<Turn> ReadTurns(const char* path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "voice_review: cannot read " << path << "\n";
+    std::exit(1);
+  }
+  std::vector<Turn> turns;
+  std::string line;
+  const std::string mark = "  [long]";
+  while (std::getline(in, line)) {
+    if (line.rfind("> ", 0) == 0) {
+      turns.emplace_back();
+      turns.back().typed = line.substr(2);
+    } else if (turns.empty()) {
+      continue;
+    } else if (line == "  (the farewell)") {
+      turns.back().farewell = true;
+    } else if (line.rfind("  row ", 0) == 0) {
+      turns.back().row = std::atoi(line.c_str() + 6);
+    } else if (line.rfind("  A: ", 0) == 0 || line.rfind("  B: ", 0) == 0) {
+      std::string reply = line.substr(5);
+      if (reply.size() >= mark.size() &&
+          reply.compare(reply.size() - mark.size(), mark.size(), mark) == 0)
+        reply.erase(reply.size() - mark.size());
+      turns.back().reply[line[2] == 'A' ? 0 : 1] = reply;
+    }
+  }
+  return turns;
+}
+
+// One numbered reply of a paired bundle: a patient's line and a reply to it,
+// with every version and template that gives that reply to that line.
+struct Use {
+  const char* version;
+  int row;
+  int k;
+};
+struct PairedEntry {
+  const Turn* turn;  // the new version's turn
+  std::string reply;
+  std::vector<Use> uses;
+};
+
+// A paired bundle: the replies of two versions of the texts to the lines of
+// path, each distinct reply to a line once, shuffled from order, so that a
+// reader grades both versions in one reading without knowing which gave what.
+// The bundle goes to standard output, its key to keyPath.
+int Paired(const char* path, std::uint32_t order, const char* oldLines, const char* keyPath) {
+  const std::vector<Turn> now = Answer(ReadLines(path));
+  const std::vector<Turn> before = ReadTurns(oldLines);
+  if (before.size() != now.size()) {
+    std::cerr << "voice_review: " << oldLines << " answers " << before.size() << " lines, " << path
+              << " holds " << now.size() << "\n";
+    return 1;
+  }
+  std::vector<PairedEntry> entries;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (before[i].typed != now[i].typed) {
+      std::cerr << "voice_review: line " << i + 1 << " differs: \"" << before[i].typed
+                << "\" against \"" << now[i].typed << "\"\n";
+      return 1;
+    }
+    const std::size_t first = entries.size();
+    for (const auto& [version, t] : {std::pair{"old", &before[i]}, std::pair{"new", &now[i]}}) {
+      if (t->farewell) continue;
+      for (int k = 0; k < 2; ++k) {
+        std::size_t e = first;
+        while (e < entries.size() && entries[e].reply != t->reply[k]) ++e;
+        if (e == entries.size()) entries.push_back({&now[i], t->reply[k], {}});
+        entries[e].uses.push_back({version, t->row, k});
+      }
+    }
+  }
+  if (order != 0) {
+    std::mt19937 draw(order);
+    for (std::size_t i = entries.size(); i > 1; --i) {
+      const std::size_t j = draw() % i;
+      std::swap(entries[i - 1], entries[j]);
+    }
+  }
+  std::ofstream key(keyPath);
+  if (!key) {
+    std::cerr << "voice_review: cannot write " << keyPath << "\n";
+    return 1;
+  }
+  key << "# number version source row template\n";
+  if (order != 0) key << "# order " << order << "\n";
+  int n = 0;
+  for (const PairedEntry& e : entries) {
+    ++n;
+    std::cout << n << ". Patient: " << e.turn->typed << "\n   Doctor:  " << e.reply << "\n\n";
+    for (const Use& u : e.uses)
+      key << n << " " << u.version << " " << Source(u.row) << " " << u.row << " "
+          << (u.row == 0 ? "-"
+              : u.k == 0 ? "A"
+                         : "B")
+          << "\n";
+  }
+  return key ? 0 : 1;
+}
+
 int Usage() {
   std::cerr << "usage: voice_review lines FILE | rests [ROW] | bundle FILE [ORDER] | key FILE "
-               "[ORDER]\n";
+               "[ORDER] | paired FILE ORDER OLD_LINES KEY\n";
   return 2;
 }
 
@@ -414,5 +517,8 @@ int main(int argc, char** argv) {
         argc == 4 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 0;
     return Bundle(argv[2], what == "key", order);
   }
+  if (what == "paired" && argc == 6)
+    return Paired(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)), argv[4],
+                  argv[5]);
   return Usage();
 }

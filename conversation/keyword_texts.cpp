@@ -68,7 +68,7 @@ const KeywordText keywordTexts[keywordRows] = {
     // 35 - 46
     {" am I", "you are .", "no, you are not ."},
     {" television", "is it a comfort to you, or more of a worry?$ ",
-     "television rots the brain, or so my patients tell me.$ "},
+     "and are you sleeping well, on the whole?$ "},
     {" church", "and what does it mean to you?$ ", "do you find it a comfort?$ "},
     {" kill", "I want to understand. What has been going on?$ ",
      "I take that seriously. Tell me exactly what has been happening.$ "},
@@ -91,7 +91,7 @@ const KeywordText keywordTexts[keywordRows] = {
     {" help ", "Use simple, ordinary english with one point to each sentence.$ ",
      "Use simple, ordinary english with one point to each sentence.$ "},
     {" TV ", "what do you like to watch, as a rule?$ ",
-     "turn it off now and then. Doctor's orders.$ "},
+     "and how are things at home, on the whole?$ "},
     {" time ", "go on. I am listening.$ ", "and how are you in yourself?$ "},
     {" foolish", "there is nothing foolish about anything said in this room.$ ",
      "foolish is a harsh word. Who taught you to use it?$ "},
@@ -138,7 +138,7 @@ const KeywordText keywordTexts[keywordRows] = {
     {" under", "I should like to understand this properly. Go on.$ ",
      "and how long has that been the case?$ "},
     {" over", "I am listening. How has it all been for you?$ ", "how are you now, in yourself?$ "},
-    {" booze", "is it you who drinks, or someone close to you?$ ",
+    {" booze", "drink can cast a long shadow. Tell me more.$ ",
      "and how is it affecting things at home?$ "},
 
     // 80: its first reply is the one insertion template that has no blank

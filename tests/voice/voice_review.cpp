@@ -3,17 +3,27 @@
 //   voice_review lines FILE    for each patient line of FILE: the row that
 //                              answers, and the reply each template gives
 //   voice_review rests [ROW]   each insertion template of our own rows (or of
-//                              row ROW) with a fixed set of rests after its
-//                              keyword: a noun phrase, an infinitive, "it",
-//                              "me", a gerund, a negative, a plan, an
-//                              adjective, the end of the line, and the ends
-//                              of the keyword's own word ("d", "n't", "not")
+//                              row ROW) with the rests a patient could type
+//                              after its keyword, chosen by what the keyword's
+//                              last words can take: a complement ("I am"),
+//                              an object ("I hate"), a verb ("I can't"), a
+//                              clause ("when") or a noun ("your"); among them
+//                              past tenses, clauses lifted out of a longer
+//                              sentence, a generic "your", the ends of the
+//                              keyword's own word, and the end of the line
 //   voice_review bundle FILE [ORDER]
 //                              the grader's bundle: numbered replies to the
 //                              lines of FILE, patient line and reply only
 //   voice_review key FILE [ORDER]
 //                              for each number of the bundle: where the reply
 //                              came from (ours, telling or stock), row, template
+//   voice_review paired FILE ORDER OLD_LINES KEY
+//                              a bundle of two versions' replies to the lines
+//                              of FILE: this build's and those an earlier
+//                              build wrote with "lines FILE" to OLD_LINES;
+//                              each distinct reply to a line once, shuffled;
+//                              its key, one line per version and template
+//                              that gives the reply, goes to the file KEY
 //
 // With ORDER (a number other than 0), the bundle and its key number the same
 // replies in an order shuffled from that number, so that a grader cannot line

@@ -37,7 +37,7 @@ const KeywordText keywordTexts[keywordRows] = {
     // 12 - 22
     {" sex", "you may speak freely here. Nothing said in this room goes further.$ ",
      "I see. Say as much or as little as you wish.$ "},
-    {" I am", "tell me what it is like, now that you are .", "if I understand you, you are ."},
+    {" I am", "let me see if I have it right: you are .", "if I understand you, you are ."},
     {" I'm", "if I follow you, you're .", "I see. Tell me a little more about that.$ "},
     {" I want", "why do you want  ?", "I used to know a saying ... I want never gets!$ "},
     {" what", "what do you think?$ ", "what indeed. Have you any thoughts?$ "},

@@ -126,7 +126,7 @@ const KeywordText keywordTexts[keywordRows] = {
      "good day to you. Now, what seems to be the trouble?$ "},
     {" bye", "you can't get rid of me that easily!$ ", "if you want to go, type BYE.$ "},
     {" off", "I am listening. What has been going on?$ ",
-     "something is troubling you, I think. Tell me about it.$ "},
+     "something has happened, I think. Tell me about it.$ "},
     {" danger", "I take that seriously. Tell me more about it.$ ",
      "what sort of danger do you mean?$ "},
     {" screw", "steady on. What has happened?$ ", "strong words. Tell me what is wrong.$ "},

@@ -66,6 +66,8 @@ class PosixDevice : public Device {
     out_.what = o.drawScreen ? "the screen" : "the transcript";
     save_.fd = o.saveFd;
     save_.what = "the saved consultation";
+    explain_.fd = o.explainFd;
+    explain_.what = "the accounts (--explain)";
     if (options_.drawScreen) {
       int rows = screenRows, cols = screenCols;
       TerminalSize(options_.outputFd, rows, cols);
@@ -80,6 +82,10 @@ class PosixDevice : public Device {
   void Note(Op op, unsigned char c, const Screen& s) override;
   void Show(const Screen& s) override;
   bool Close(const Screen& s, const char* report) override;
+  // Each account is written as it comes, whole.
+  void Explain(const char* text, std::size_t size) override {
+    Write(explain_, reinterpret_cast<const unsigned char*>(text), size);
+  }
 
  private:
   bool Plain() const { return !options_.drawScreen; }
@@ -93,6 +99,7 @@ class PosixDevice : public Device {
   PosixOptions options_;
   Sink out_;
   Sink save_;
+  Sink explain_;
   TermView view_;
   Transcript transcript_;           // plain mode: the output; full screen: the saved copy
   OutBuf buffer_;                   // bytes for out_ (and, in plain mode, for save_ too)
@@ -251,7 +258,8 @@ ReadResult PosixDevice::Read(unsigned char* bytes, int capacity, long deadline) 
       changed_ = true;
       return {Input::redraw};
     }
-    if (!out_.Live() || save_.error != 0 || inputEnded_) return {Input::ended};
+    if (!out_.Live() || save_.error != 0 || explain_.error != 0 || inputEnded_)
+      return {Input::ended};
 
     int waitMs = -1;
     if (deadline >= 0) {
@@ -310,7 +318,7 @@ bool PosixDevice::Close(const Screen& s, const char* report) {
   // A closed pipe (vorna | head) and a terminal that hung up are the reader's
   // doing and not worth a word; any other failure is said.
   bool ok = true;
-  for (const Sink* sink : {&out_, &save_}) {
+  for (const Sink* sink : {&out_, &save_, &explain_}) {
     if (sink->error == 0) continue;
     ok = false;
     if (sink->error == EPIPE || (sink->error == EIO && isatty(sink->fd) == 1)) continue;

@@ -60,7 +60,7 @@ fi
 
 rm -rf "$out.new"
 mkdir -p "$out.new"
-cp web/index.html web/page.css web/page.js web/icon.svg "$wasm/web/vorna.js" "$wasm/web/vorna.wasm" \
+cp web/index.html web/page.css web/page.js web/panel.css web/panel.js web/icon.svg "$wasm/web/vorna.js" "$wasm/web/vorna.wasm" \
   "$font" "$out.new/"
 cp /usr/share/doc/fonts-dejavu-core/copyright "$out.new/DejaVuSansMono-LICENSE.txt"
 rm -rf "$out"

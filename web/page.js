@@ -15,6 +15,7 @@
   const end = document.getElementById('end');
   const again = document.getElementById('again');
   const save = document.getElementById('save');
+  const panel = window.vornaPanel;  // "Behind the reply" (web/panel.js), if loaded
   const encoder = new TextEncoder();
 
   // The bytes of keys a terminal sends for keys without a character of their own.
@@ -141,6 +142,7 @@
     Text(kind, bytes) {
       const text = new TextDecoder().decode(bytes);
       if (kind === 1) Announce(text);
+      else if (kind === 3) panel?.Account(text);
       else transcript.push(text);
     },
     Seed() {
@@ -202,7 +204,7 @@
   }
 
   document.addEventListener('keydown', (e) => {
-    if (!listening) return;
+    if (!listening || panel?.OwnsKey(e)) return;
     const bytes = KeyBytes(e);
     if (bytes === null) return;
     e.preventDefault();
@@ -275,7 +277,7 @@
     pointer = e.pointerType;
   });
   document.addEventListener('click', (e) => {
-    if (!listening || pointer === 'mouse' || Selected() || e.target.closest('#end, a, button')) return;
+    if (!listening || pointer === 'mouse' || Selected() || e.target.closest('#end, #behind, a, button')) return;
     keys.focus({preventScroll: true});
   });
 
@@ -302,6 +304,7 @@
     composed = '';
     Arm();
     said.replaceChildren();
+    panel?.Begin();
     end.hidden = true;
     listening = true;
     VornaModule({

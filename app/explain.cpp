@@ -18,21 +18,50 @@ using textutil::Text80;
 
 // --- Writing into an account ---
 
-// Appends s, keeping room for the line breaks that end its line and the
-// account. What does not fit is cut back to the last whole line, and nothing
-// more is added.
-void Add(Account& a, const char* s, std::size_t n) {
-  if (a.full) return;
+constexpr std::size_t noBreak = static_cast<std::size_t>(-1);
+
+// Room for n more bytes, keeping two for the line breaks that end the line
+// and the account. When there is none, the account is cut back to its last
+// whole line and nothing more is added.
+bool Room(Account& a, std::size_t n) {
   constexpr std::size_t reserved = 2;
-  const std::size_t room =
-      a.size + reserved < Account::capacity ? Account::capacity - reserved - a.size : 0;
-  if (n > room) {
-    a.full = true;
-    while (a.size > 0 && a.text[a.size - 1] != '\n') --a.size;
-    return;
+  if (!a.full && a.size + reserved + n <= Account::capacity) return true;
+  a.full = true;
+  while (a.size > 0 && a.text[a.size - 1] != '\n') --a.size;
+  return false;
+}
+
+// The columns of text[from, to): UTF-8 continuation bytes take none.
+std::size_t Columns(const Account& a, std::size_t from, std::size_t to) {
+  std::size_t n = 0;
+  for (std::size_t i = from; i < to; ++i)
+    if ((static_cast<unsigned char>(a.text[i]) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// A line grown past the width is broken at its last free blank: that blank
+// becomes a line break, and the rest is indented to the labels' column.
+void Wrap(Account& a) {
+  while (a.breakAt != noBreak && Columns(a, a.lineStart, a.size) > Account::width &&
+         Room(a, Account::indent)) {
+    char* rest = a.text + a.breakAt + 1;
+    std::memmove(rest + Account::indent, rest, a.size - (a.breakAt + 1));
+    std::memset(rest, ' ', Account::indent);
+    a.text[a.breakAt] = '\n';
+    a.size += Account::indent;
+    a.lineStart = a.breakAt + 1;
+    a.breakAt = noBreak;
   }
-  std::memcpy(a.text + a.size, s, n);
-  a.size += n;
+}
+
+// Appends s. A blank in it may end a line, unless it is part of a quoted
+// text or a label (a.whole).
+void Add(Account& a, const char* s, std::size_t n) {
+  for (std::size_t i = 0; i < n && Room(a, 1); ++i) {
+    if (s[i] == ' ' && !a.whole && a.size > a.lineStart + Account::indent) a.breakAt = a.size;
+    a.text[a.size++] = s[i];
+    if (!a.whole) Wrap(a);
+  }
 }
 
 void Add(Account& a, const char* s) {
@@ -53,10 +82,18 @@ void AddChars(Account& a, const unsigned char* chars, std::size_t n) {
   }
 }
 
+// A quoted text, never broken.
 void AddQuoted(Account& a, const unsigned char* chars, std::size_t n) {
+  a.whole = true;
   Add(a, "\"");
   AddChars(a, chars, n);
   Add(a, "\"");
+  a.whole = false;
+  Wrap(a);
+}
+
+void AddQuoted(Account& a, const char* s) {
+  AddQuoted(a, reinterpret_cast<const unsigned char*>(s), std::strlen(s));
 }
 
 void AddQuoted(Account& a, const Text80& t) {
@@ -80,14 +117,17 @@ void AddNumber(Account& a, long n) {
 
 // The start of a line of the account: its label in a column of its own.
 void Line(Account& a, const char* label) {
-  constexpr std::size_t width = 10;
+  a.whole = true;
   Add(a, "  ");
   Add(a, label);
-  for (std::size_t n = std::strlen(label); n < width; ++n) Add(a, " ");
+  for (std::size_t n = 2 + std::strlen(label); n < Account::indent; ++n) Add(a, " ");
+  a.whole = false;
 }
 
 void EndLine(Account& a) {
   if (!a.full) a.text[a.size++] = '\n';  // Add kept room for it
+  a.lineStart = a.size;
+  a.breakAt = noBreak;
 }
 
 // The blank line that ends an account.
@@ -98,6 +138,9 @@ void Finish(Account& a) {
 void Begin(Account& a) {
   a.size = 0;
   a.full = false;
+  a.lineStart = 0;
+  a.breakAt = noBreak;
+  a.whole = false;
 }
 
 // " seed 12 drew 3 (from 0 to 4)": a draw of RandomBelow(n).
@@ -115,11 +158,15 @@ void AddDraw(Account& a, std::uint16_t seed, std::uint16_t drawn, int n) {
   }
 }
 
+// The name prefix as written: the name and ", ".
 void AddNamePrefix(Account& a) {
   const Text80& name = conversation::patientName;
+  a.whole = true;
   Add(a, "\"");
   AddChars(a, name.chars, Length(name));
   Add(a, ", \"");
+  a.whole = false;
+  Wrap(a);
 }
 
 // --- The parts of a turn ---
@@ -170,9 +217,9 @@ void Farewell(Account& a, const TurnRecord& r) {
 void Name(Account& a, const TurnRecord& r) {
   Line(a, "Name:");
   AddDraw(a, r.nameSeed, r.nameDraw, 5);
-  Add(a, r.nameDraw == 0 ? ": a 0 puts " : ": only a 0 puts ");
+  Add(a, r.nameDraw == 0 ? ": 0, so " : ": not 0, so no ");
   AddNamePrefix(a);
-  Add(a, r.nameDraw == 0 ? " in front" : " in front, so no name this time");
+  Add(a, r.nameDraw == 0 ? " goes in front" : " in front");
   EndLine(a);
 }
 
@@ -180,6 +227,7 @@ void Name(Account& a, const TurnRecord& r) {
 // of its word, up to where the walk stopped.
 void AddWritten(Account& a, const TurnRecord& r) {
   std::uint16_t from = 0;
+  a.whole = true;
   Add(a, "\"");
   for (int k = 0; k < r.swapCount; ++k) {
     const conversation::SwapRow& swap = conversation::SwapTable[r.swaps[k].row];
@@ -190,6 +238,8 @@ void AddWritten(Account& a, const TurnRecord& r) {
   if (r.walkEnd > from)
     AddChars(a, r.tail.chars + from, static_cast<std::size_t>(r.walkEnd - from));
   Add(a, "\"");
+  a.whole = false;
+  Wrap(a);
 }
 
 void Walk(Account& a, const TurnRecord& r) {
@@ -208,13 +258,13 @@ void Walk(Account& a, const TurnRecord& r) {
   }
   EndLine(a);
 
-  Line(a, "Swaps:");
   if (r.swapCount == 0) {
+    Line(a, "Swaps:");
     Add(a, "none: the swap walk met no word of the swap table");
     EndLine(a);
   }
   for (int k = 0; k < r.swapCount; ++k) {
-    if (k > 0) Line(a, "");
+    Line(a, "Swap:");
     const conversation::SwapRow& swap = conversation::SwapTable[r.swaps[k].row];
     Add(a, "at ");
     AddNumber(a, r.swaps[k].at);
@@ -248,7 +298,7 @@ void Keyword(Account& a, const TurnRecord& r) {
   AddQuoted(a, row.keyword);
   Add(a, ", at position ");
   AddNumber(a, r.position);
-  Add(a, " (searched for in capitals; no earlier row's keyword is in the line)");
+  Add(a, ": the first row whose keyword, in capitals, is in the line");
   EndLine(a);
 
   const Text80& chosen = r.replyDraw == 0 ? row.replyA : row.replyB;
@@ -260,7 +310,8 @@ void Keyword(Account& a, const TurnRecord& r) {
   Add(a, r.replyDraw == 0 ? "'s first, " : "'s second, ");
   AddQuoted(a, chosen);
   if (r.fixed) {
-    Add(a, ", a fixed reply: said as it stands, without its closing \"$ \"");
+    Add(a, ", a fixed reply: said as it stands, without its closing ");
+    AddQuoted(a, "$ ");
   } else {
     Add(a, ", which takes the rest of the line: its last character, ");
     AddQuotedChar(a, chosen[l - 1]);
@@ -288,7 +339,7 @@ void Keyword(Account& a, const TurnRecord& r) {
     Add(a, " + ");
     AddQuotedChar(a, chosen[l - 1]);
   }
-  if (head[0] != chosen[0]) Add(a, " (the template's first letter made a capital)");
+  if (head[0] != chosen[0]) Add(a, " (the first letter made a capital)");
   EndLine(a);
 }
 
@@ -320,7 +371,7 @@ void WriteStartAccount(Account& a, long polls, std::uint16_t seed, const RunOpti
   EndLine(a);
   Line(a, "Seed:");
   if (polls <= 1) {
-    Add(a, "the title screen found a key already there the first time it looked: the seed is ");
+    Add(a, "a key was waiting at the title screen's first look: the seed is ");
   } else {
     Add(a, "the title screen looked for a key ");
     AddNumber(a, polls);
@@ -365,9 +416,9 @@ void WriteTurnAccount(Account& a, int turn, const TurnRecord& r) {
       Stock(a, r);
     Line(a, "Seed:");
     AddNumber(a, r.seedBefore);
-    Add(a, " before the turn, ");
+    Add(a, " before, ");
     AddNumber(a, r.seedAfter);
-    Add(a, " after it: one draw for the name, one for the reply");
+    Add(a, " after: one draw for the name, one for the reply");
     EndLine(a);
   }
   Finish(a);

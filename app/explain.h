@@ -14,14 +14,23 @@
 
 namespace app {
 
-// One account: UTF-8 text, every line ended by a line break. What would
-// pass capacity (no account comes near it) is left out from the line it
-// begins in.
+// One account: UTF-8 text, every line ended by a line break. A line longer
+// than width columns goes on in lines of its own, indented by indent, broken
+// at a blank outside a quoted text (a quoted text longer than a line is left
+// whole). What would pass capacity (no account comes near it) is left out
+// from the line it begins in.
 struct Account {
   static constexpr std::size_t capacity = 8192;
+  static constexpr std::size_t width = 79;
+  static constexpr std::size_t indent = 12;  // the labels' column: "  Template: "
   char text[capacity];
   std::size_t size = 0;
   bool full = false;  // something was left out
+  // While writing: where the line began, the last blank it may break at
+  // (none: npos), and whether a quoted text is being written.
+  std::size_t lineStart = 0;
+  std::size_t breakAt = static_cast<std::size_t>(-1);
+  bool whole = false;
 };
 
 // The start: how long the title screen waited for its key, the seed that

@@ -47,8 +47,9 @@ def Accounts(text):
 
 
 def Reply(account):
-    """The reply an account describes, its quoted pieces joined."""
-    for line in account.split("\n"):
+    """The reply an account describes, its quoted pieces joined (a line too
+    long for 79 columns goes on at the labels' column)."""
+    for line in account.replace("\n" + " " * 12, " ").split("\n"):
         if line.startswith("  Reply:"):
             return "".join(re.findall(r'"(.*?)"(?= \+ | \(|$)', line))
     return None

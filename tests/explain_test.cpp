@@ -19,11 +19,20 @@ namespace {
 
 using testkit::ScreenRow;
 
+// An account's lines as written before they were broken to fit: a line
+// that begins at the labels' column goes on the line before it.
+std::string Unwrapped(std::string text) {
+  const std::string continued = "\n" + std::string(12, ' ');
+  for (std::size_t at; (at = text.find(continued)) != std::string::npos;)
+    text.replace(at, continued.size(), " ");
+  return text;
+}
+
 struct Visit {
   int status = 0;
   std::vector<std::string> rows;  // the screen at the end, 80 characters a row
   std::string transcript;
-  std::vector<std::string> accounts;  // one per account, its closing blank line left out
+  std::vector<std::string> accounts;  // one per account, unwrapped, its closing blank line left out
 };
 
 // The whole program on the in-memory device, accounts on: the first key
@@ -49,7 +58,7 @@ Visit Consult(const std::string& keys, long seed, long titleWaitMs = 0) {
     const std::size_t end = text.find("\n\n", at);
     EXPECT_NE(end, std::string::npos) << "every account ends with a blank line";
     if (end == std::string::npos) break;
-    r.accounts.push_back(text.substr(at, end + 1 - at));
+    r.accounts.push_back(Unwrapped(text.substr(at, end + 1 - at)));
     at = end + 2;
   }
   return r;
@@ -153,8 +162,8 @@ TEST(Explain, EachKindOfTurn) {
         "the line: its last character, \".\", ends the reply, and the one before it, \" \", is "
         "dropped",
         "Rest:     \" help me with my work \": what follows the keyword, in small letters\n",
-        "Swaps:    at 5, \" me \" became \" you \" (swap row 8); the walk goes on at 9\n"
-        "            at 13, \" my \" became \" your \" (swap row 11); the walk goes on at 17\n",
+        "Swap:     at 5, \" me \" became \" you \" (swap row 8); the walk goes on at 9\n"
+        "  Swap:     at 13, \" my \" became \" your \" (swap row 11); the walk goes on at 17\n",
         "Written:  \" help you with your work\""}},
       {"a swap at the end of the rest",
        "I feel you are mean to me",
@@ -168,7 +177,7 @@ TEST(Explain, EachKindOfTurn) {
        false,
        Pick::A,
        {"in small letters but for its first \"i\" standing alone, at 7, which is \"I\" again",
-        "Swaps:    at 6, \" I \" became \" you \" (swap row 1); the walk goes on at 9\n",
+        "Swap:     at 6, \" I \" became \" you \" (swap row 1); the walk goes on at 9\n",
         "Written:  \" think you am mad\""}},
       {"the closing blank dropped",
        "i feel tired",
@@ -194,13 +203,13 @@ TEST(Explain, EachKindOfTurn) {
        "i feel tired",
        true,
        Pick::B,
-       {"Name:     seed ", "drew 0 (from 0 to 4): a 0 puts \"Ann, \" in front\n",
+       {"Name:     seed ", "drew 0 (from 0 to 4): 0, so \"Ann, \" goes in front\n",
         "Reply:    \"Ann, \" + \"Why do you think you feel\" + \" tired\" + \"?\""}},
       {"no name prefix",
        "the weather is nice",
        false,
        Pick::B,
-       {"only a 0 puts \"Ann, \" in front, so no name this time"}},
+       {"(from 0 to 4): not 0, so no \"Ann, \" in front\n"}},
       {"a leading BECAUSE",
        "because you are kind",
        false,
@@ -244,8 +253,8 @@ TEST(Explain, EachKindOfTurn) {
     const std::string reply = ReplyOnScreen(r, c.typed);
     EXPECT_EQ(AsRow(ReplyInAccount(account)), reply) << account;
     EXPECT_EQ(reply.rfind("Ann, ", 0) == 0, c.named) << reply;
-    EXPECT_TRUE(Contains(account, "Seed:     " + std::to_string(seed) + " before the turn, " +
-                                      std::to_string(seed + 2) + " after it"))
+    EXPECT_TRUE(Contains(account, "Seed:     " + std::to_string(seed) + " before, " +
+                                      std::to_string(seed + 2) + " after"))
         << account;
   }
 }
@@ -280,11 +289,7 @@ TEST(Explain, TheStart) {
     std::vector<std::string> says;
     int firstDrawSeed;
   } cases[] = {
-      {0,
-       -1,
-       {"Seed:     the title screen found a key already there the first time it looked: the seed "
-        "is 1\n"},
-       1},
+      {0, -1, {"Seed:     a key was waiting at the title screen's first look: the seed is 1\n"}, 1},
       {2344,
        -1,
        {"Seed:     the title screen looked for a key 2345 times, once a millisecond, until one "
@@ -330,8 +335,8 @@ TEST(Explain, SeedsFollowOnFromTurnToTurn) {
     EXPECT_TRUE(Contains(r.accounts[turn], "Turn " + std::to_string(turn) + "\n"));
     EXPECT_TRUE(Contains(r.accounts[turn], "Name:     seed " + before + " drew"));
     EXPECT_TRUE(Contains(r.accounts[turn], "seed " + std::to_string(777 + 2 * turn - 1) + " drew"));
-    EXPECT_TRUE(Contains(r.accounts[turn], "Seed:     " + before + " before the turn, " +
-                                               std::to_string(777 + 2 * turn) + " after it"));
+    EXPECT_TRUE(Contains(r.accounts[turn], "Seed:     " + before + " before, " +
+                                               std::to_string(777 + 2 * turn) + " after"));
   }
   EXPECT_TRUE(Contains(r.accounts[5], "Seed:     785, no draw made"));
 }

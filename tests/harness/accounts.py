@@ -6,13 +6,19 @@ the quoted pieces of its "Reply:" line ("Ann, " + "Yes, I" + " love you  " +
 import re
 
 
+# A line of an account too long for 79 columns goes on in lines that begin
+# at the labels' column.
+CONTINUED = "\n" + " " * 12
+
+
 def Split(text):
-    """The accounts in text, each with its lines, the blank line that ends
-    each left out: [["Start", "  Seed: ..."], ["Turn 1", ...], ...]."""
+    """The accounts in text, each with its lines as written before they were
+    broken to fit, the blank line that ends each left out:
+    [["Start", "  Seed: ..."], ["Turn 1", ...], ...]."""
     accounts = []
     for block in text.split("\n\n"):
         if block.strip():
-            accounts.append(block.strip("\n").split("\n"))
+            accounts.append(block.strip("\n").replace(CONTINUED, " ").split("\n"))
     return accounts
 
 

@@ -281,8 +281,8 @@ class ExplainTest(unittest.TestCase):
         typed = [line for line in typed if line]
         self.assertEqual([a[0] for a in told],
                          ["Start"] + ["Turn %d" % n for n in range(1, len(typed) + 1)])
-        self.assertIn("  Seed:     the title screen found a key already there the first time it "
-                      "looked: the seed is 1", told[0])
+        self.assertIn("  Seed:     a key was waiting at the title screen's first look: the seed "
+                      "is 1", told[0])
         lines = out.decode().split("\n")
         for account, line in zip(told[1:], typed):
             self.assertEqual(accounts.Field(account, "Typed"), '"%s"' % line)

@@ -326,7 +326,7 @@ class PageTest(unittest.TestCase):
         # title waited); the last one's reply is the one on the screen.
         shown = self.Js("return Array.from(document.querySelectorAll('#behind-log pre'),"
                         " p => Array.from(p.children, s => s.textContent).join('\\n'))")
-        shown = [a.split("\n") for a in shown]
+        shown = accounts.Split("\n\n".join(shown))
         told = accounts.Split(want["accounts"])
         self.assertEqual(shown[1:], told[1:])
         self.assertEqual(told[-1][0], "Turn 4")

@@ -21,7 +21,7 @@ namespace app {
 // from the line it begins in.
 struct Account {
   static constexpr std::size_t capacity = 8192;
-  static constexpr std::size_t width = 79;
+  static constexpr std::size_t width = 72;
   static constexpr std::size_t indent = 12;  // the labels' column: "  Template: "
   char text[capacity];
   std::size_t size = 0;

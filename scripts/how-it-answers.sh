@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# Makes the examples of docs/HOW-IT-ANSWERS.md again from the program as
-# built, so that every account on that page is one the program writes now.
+# Makes the accounts shown in the documents again from the program as built
+# (docs/HOW-IT-ANSWERS.md's examples, and the one in README.md and in the
+# manual), so that every account they show is one the program writes now.
 #
-#   scripts/how-it-answers.sh [path/to/vorna]           rewrites the examples in place
+#   scripts/how-it-answers.sh [path/to/vorna]           rewrites them in place
 #   scripts/how-it-answers.sh --check [path/to/vorna]   says whether they are true (status 1
 #                                                       and the difference if not)
 #
 # Without a path it builds and uses the program that ./run starts. Each
-# example is marked in the page by a comment, and what follows it up to the
-# end mark is made anew:
+# example is marked by a comment, and what follows it up to the end mark is
+# made anew:
 #
 #   <!-- example seed=13 lines="i feel tired|do you love me?" start -->
 #   ...made by this script...
 #   <!-- end of example -->
 #
-# seed is given to --seed, lines (split at "|") are typed after the name Ann,
-# each followed by Enter; "start" shows the account of the start too. Each
-# line's exchange as the screen shows it comes first, then its account.
+# (in the manual, .\" example ... and .\" end of example). seed is given to
+# --seed, lines (split at "|") are typed after the name Ann, each followed by
+# Enter. Each line's exchange as the screen shows it comes first, then its
+# account; "start" shows the account of the start first, and account=N shows
+# turn N's account alone.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -30,16 +33,14 @@ if [ -z "$vorna" ]; then
   "$here/scripts/build-release.sh" "$here/build/release" vorna
   vorna="$here/build/release/vorna"
 fi
-page="$here/docs/HOW-IT-ANSWERS.md"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$vorna" "$page" "$work" "$check" <<'EOF'
+cd "$here"
+python3 - "$vorna" "$work" "$check" docs/HOW-IT-ANSWERS.md README.md docs/vorna.6 <<'EOF'
 import difflib, os, re, shlex, subprocess, sys
 
-vorna, page, work, check = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1"
-MARK = re.compile(r"^<!-- example (.*) -->$")
-END = "<!-- end of example -->"
+vorna, work, check, pages = sys.argv[1], sys.argv[2], sys.argv[3] == "1", sys.argv[4:]
 
 
 def Accounts(text):
@@ -48,14 +49,23 @@ def Accounts(text):
 
 def Reply(account):
     """The reply an account describes, its quoted pieces joined (a line too
-    long for 79 columns goes on at the labels' column)."""
+    long for 72 columns goes on at the labels' column)."""
     for line in account.replace("\n" + " " * 12, " ").split("\n"):
         if line.startswith("  Reply:"):
             return "".join(re.findall(r'"(.*?)"(?= \+ | \(|$)', line))
     return None
 
 
-def Example(spec, where):
+def Roff(lines):
+    """Lines of text as the manual's example block shows them: not indented
+    further, so that 72 columns fit the 80 of a terminal's man."""
+    out = [".PP", ".EX"]
+    for line in lines:
+        out.append(line.replace("\\", "\\e").replace("-", "\\-").replace("'", "\\(aq"))
+    return out + [".EE"]
+
+
+def Example(spec, where, roff):
     words = shlex.split(spec)
     options = dict(w.split("=", 1) for w in words if "=" in w)
     lines = options["lines"].split("|")
@@ -71,6 +81,9 @@ def Example(spec, where):
     shown = done.stdout.decode().split("\n")
     with open(explained, encoding="utf-8") as f:
         told = Accounts(f.read())
+    if "account" in options:
+        account = told[int(options["account"])].split("\n")
+        return Roff(account) if roff else ["```text"] + account + ["```"]
     out = []
     if "start" in words:
         out += ["```text", told[0], "```", ""]
@@ -87,31 +100,36 @@ def Example(spec, where):
     return "\n".join(out[:-1]).split("\n")
 
 
-with open(page, encoding="utf-8") as f:
-    old = f.read().split("\n")
-new = []
-i = 0
-while i < len(old):
-    new.append(old[i])
-    m = MARK.match(old[i])
-    i += 1
-    if not m:
-        continue
-    end = old.index(END, i)
-    new += Example(m.group(1), "%s:%d" % (os.path.basename(page), i)) + [END]
-    i = end + 1
-
-if new == old:
-    if check:
-        print("docs/HOW-IT-ANSWERS.md: every example is what the program writes now")
-    sys.exit(0)
-if check:
-    sys.stdout.writelines(difflib.unified_diff([l + "\n" for l in old], [l + "\n" for l in new],
-                                               "docs/HOW-IT-ANSWERS.md", "made now"))
-    print("FAIL: docs/HOW-IT-ANSWERS.md's examples differ from the program's accounts "
-          "(scripts/how-it-answers.sh makes them again)", file=sys.stderr)
-    sys.exit(1)
-with open(page, "w", encoding="utf-8") as f:
-    f.write("\n".join(new))
-print("docs/HOW-IT-ANSWERS.md: the examples made again", file=sys.stderr)
+failed = False
+for page in pages:
+    roff = page.endswith(".6")
+    mark = re.compile(r'^\.\\" example (.*)$' if roff else r"^<!-- example (.*) -->$")
+    end_mark = '.\\" end of example' if roff else "<!-- end of example -->"
+    with open(page, encoding="utf-8") as f:
+        old = f.read().split("\n")
+    new = []
+    i = 0
+    while i < len(old):
+        new.append(old[i])
+        m = mark.match(old[i])
+        i += 1
+        if not m:
+            continue
+        end = old.index(end_mark, i)
+        new += Example(m.group(1), "%s:%d" % (page, i), roff) + [end_mark]
+        i = end + 1
+    if new == old:
+        if check:
+            print("%s: every account it shows is what the program writes now" % page)
+    elif check:
+        sys.stdout.writelines(difflib.unified_diff([l + "\n" for l in old],
+                                                   [l + "\n" for l in new], page, "made now"))
+        print("FAIL: %s shows accounts other than the program's "
+              "(scripts/how-it-answers.sh makes them again)" % page, file=sys.stderr)
+        failed = True
+    else:
+        with open(page, "w", encoding="utf-8") as f:
+            f.write("\n".join(new))
+        print("%s: its accounts made again" % page, file=sys.stderr)
+sys.exit(1 if failed else 0)
 EOF

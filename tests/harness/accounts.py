@@ -6,7 +6,7 @@ the quoted pieces of its "Reply:" line ("Ann, " + "Yes, I" + " love you  " +
 import re
 
 
-# A line of an account too long for 79 columns goes on in lines that begin
+# A line of an account too long for 72 columns goes on in lines that begin
 # at the labels' column.
 CONTINUED = "\n" + " " * 12
 

@@ -1,5 +1,6 @@
 #include "app/explain.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "console/core/cp437.h"
@@ -231,6 +232,7 @@ void AddWritten(Account& a, const TurnRecord& r) {
   Add(a, "\"");
   for (int k = 0; k < r.swapCount; ++k) {
     const conversation::SwapRow& swap = conversation::SwapTable[r.swaps[k].row];
+    assert(r.swaps[k].at >= from);  // the walk goes left to right
     AddChars(a, r.tail.chars + from, static_cast<std::size_t>(r.swaps[k].at - from));
     AddChars(a, swap.to.chars, Length(swap.to));
     from = static_cast<std::uint16_t>(r.swaps[k].at + Length(swap.from));

@@ -5,10 +5,13 @@
 // changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "app/explain.h"
 #include "app/run.h"
 #include "console/core/console.h"
 #include "conversation/observer.h"
@@ -339,6 +342,45 @@ TEST(Explain, SeedsFollowOnFromTurnToTurn) {
                                                std::to_string(777 + 2 * turn) + " after"));
   }
   EXPECT_TRUE(Contains(r.accounts[5], "Seed:     785, no draw made"));
+}
+
+// The longest account a turn can give (every text 80 characters, the most
+// swaps a walk can make) fits, whole, and a line is longer than the width
+// only for a quoted text too long to fit beside its label.
+TEST(Explain, TheLongestAccountFits) {
+  conversation::LoadTables();
+  conversation::patientName = testkit::Text(std::string(80, 'N'));
+  conversation::TurnRecord r{};
+  const textutil::Text80 full = testkit::Text(std::string(80, 'w'));
+  r.typed = r.cleaned = r.line = full;
+  r.blanked = '?';
+  r.because = true;
+  r.row = 2;  // " do you": its templates take the rest
+  r.replyDraw = 0;
+  r.rest = 80;
+  r.tail = testkit::Text(
+      " I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I  I ");
+  r.capitalI = 1;
+  // " I " at 0, 3, 6 ... 75: as many swaps as 80 characters hold.
+  for (int k = 0; k < 26; ++k) r.swaps[k] = {1, static_cast<std::uint8_t>(3 * k)};
+  r.swapCount = 26;
+  r.walkEnd = 78;
+  static app::Account a;
+  app::WriteTurnAccount(a, 99999, r);
+  EXPECT_FALSE(a.full);
+  const std::string text(a.text, a.size);
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n') > 40, true);
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = text.substr(at, end - at);
+    // Longer only for a quoted text that cannot be broken.
+    if (line.size() > app::Account::width) {
+      const std::regex unbreakable("\"[^\"]{58,}\"");
+      EXPECT_TRUE(std::regex_search(line, unbreakable)) << line;
+    }
+  }
 }
 
 // Accounts or not, the screen and the transcript are the same; without them

@@ -15,7 +15,8 @@
   const end = document.getElementById('end');
   const again = document.getElementById('again');
   const save = document.getElementById('save');
-  const panel = window.vornaPanel;  // "Behind the reply" (web/panel.js), if loaded
+  // "Behind the reply" (web/panel.js, loaded after this file), once it is there.
+  const Panel = () => window.vornaPanel;
   const encoder = new TextEncoder();
 
   // The bytes of keys a terminal sends for keys without a character of their own.
@@ -142,7 +143,7 @@
     Text(kind, bytes) {
       const text = new TextDecoder().decode(bytes);
       if (kind === 1) Announce(text);
-      else if (kind === 3) panel?.Account(text);
+      else if (kind === 3) Panel()?.Account(text);
       else transcript.push(text);
     },
     Seed() {
@@ -204,7 +205,7 @@
   }
 
   document.addEventListener('keydown', (e) => {
-    if (!listening || panel?.OwnsKey(e)) return;
+    if (!listening || Panel()?.OwnsKey(e)) return;
     const bytes = KeyBytes(e);
     if (bytes === null) return;
     e.preventDefault();
@@ -304,7 +305,7 @@
     composed = '';
     Arm();
     said.replaceChildren();
-    panel?.Begin();
+    Panel()?.Begin();
     end.hidden = true;
     listening = true;
     VornaModule({

@@ -2,7 +2,9 @@
 // chose each reply, from the accounts the program writes for every turn (the
 // text vorna --explain writes; console/web/webdevice.cpp hands each one to
 // web/page.js, which passes it on here). Off by default: closed, it is one
-// button, and the screen is as it would be without it.
+// button, and the screen is as it would be without it. Loaded after the page
+// is drawn, with its style (web/panel.css), so that the title screen does not
+// wait for it.
 //
 // What web/page.js calls, through window.vornaPanel:
 //   Begin()        a consultation starts: the accounts of the last one go
@@ -17,8 +19,17 @@ window.vornaPanel = (() => {
   const keptLimit = 2000;
   const shownLimit = 100;
 
+  const style = document.createElement('link');
+  style.rel = 'stylesheet';
+  style.href = 'panel.css';
+  document.head.append(style);
+
   const box = document.createElement('section');
   box.id = 'behind';
+  box.hidden = true;  // until its style is in
+  style.addEventListener('load', () => {
+    box.hidden = false;
+  });
   box.setAttribute('aria-label', 'Behind the reply');
   box.innerHTML = `
 <button id="behind-button" type="button" aria-expanded="false" aria-controls="behind-panel">Behind the reply</button>

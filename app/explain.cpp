@@ -43,8 +43,7 @@ std::size_t Columns(const Account& a, std::size_t from, std::size_t to) {
 // A line grown past the width is broken at its last free blank: that blank
 // becomes a line break, and the rest is indented to the labels' column.
 void Wrap(Account& a) {
-  while (a.breakAt != noBreak && Columns(a, a.lineStart, a.size) > Account::width &&
-         Room(a, Account::indent)) {
+  while (a.breakAt != noBreak && a.columns > Account::width && Room(a, Account::indent)) {
     char* rest = a.text + a.breakAt + 1;
     std::memmove(rest + Account::indent, rest, a.size - (a.breakAt + 1));
     std::memset(rest, ' ', Account::indent);
@@ -52,6 +51,7 @@ void Wrap(Account& a) {
     a.size += Account::indent;
     a.lineStart = a.breakAt + 1;
     a.breakAt = noBreak;
+    a.columns = Columns(a, a.lineStart, a.size);
   }
 }
 
@@ -61,6 +61,7 @@ void Add(Account& a, const char* s, std::size_t n) {
   for (std::size_t i = 0; i < n && Room(a, 1); ++i) {
     if (s[i] == ' ' && !a.whole && a.size > a.lineStart + Account::indent) a.breakAt = a.size;
     a.text[a.size++] = s[i];
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++a.columns;
     if (!a.whole) Wrap(a);
   }
 }
@@ -129,6 +130,7 @@ void EndLine(Account& a) {
   if (!a.full) a.text[a.size++] = '\n';  // Add kept room for it
   a.lineStart = a.size;
   a.breakAt = noBreak;
+  a.columns = 0;
 }
 
 // The blank line that ends an account.
@@ -140,6 +142,7 @@ void Begin(Account& a) {
   a.size = 0;
   a.full = false;
   a.lineStart = 0;
+  a.columns = 0;
   a.breakAt = noBreak;
   a.whole = false;
 }

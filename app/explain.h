@@ -29,6 +29,7 @@ struct Account {
   // While writing: where the line began, the last blank it may break at
   // (none: npos), and whether a quoted text is being written.
   std::size_t lineStart = 0;
+  std::size_t columns = 0;  // of the line so far
   std::size_t breakAt = static_cast<std::size_t>(-1);
   bool whole = false;
 };

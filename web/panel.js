@@ -55,11 +55,13 @@ accounts" keeps these, as <kbd>vorna --explain</kbd> writes them.</p>
     return button.getAttribute('aria-expanded') === 'true';
   }
 
-  // An account as shown: a line of its own for each line of the text, so
-  // that a line too long for the panel goes on under its label's text.
+  // An account as shown: a line of its own for each of its lines, those it
+  // broke to fit 72 columns joined again (a line that begins at the labels'
+  // column goes on the one before), so that the panel breaks them to fit its
+  // own width, under the text after the label.
   function Shown(text) {
     const pre = document.createElement('pre');
-    for (const line of text.replace(/\n+$/, '').split('\n')) {
+    for (const line of text.replace(/\n+$/, '').replace(/\n {12}/g, ' ').split('\n')) {
       const span = document.createElement('span');
       span.textContent = line;
       pre.append(span);

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "app/options.h"
 #include "app/run.h"
@@ -35,10 +36,13 @@ int main(int argc, char** argv) {
   }
 
   console::PosixOptions device = console::DetectOptions();
-  if (options.saveFile != nullptr) {
-    device.saveFd = console::OpenSaveFile(options.saveFile);
-    if (device.saveFd < 0) {
-      std::fprintf(stderr, "vorna: cannot open %s: %s\n", options.saveFile, std::strerror(errno));
+  // The saved consultation and the accounts are opened alike.
+  for (auto [file, fd] : {std::pair{options.saveFile, &device.saveFd},
+                          std::pair{options.explainFile, &device.explainFd}}) {
+    if (file == nullptr) continue;
+    *fd = console::OpenSaveFile(file);
+    if (*fd < 0) {
+      std::fprintf(stderr, "vorna: cannot open %s: %s\n", file, std::strerror(errno));
       return usageError;
     }
   }
@@ -47,5 +51,10 @@ int main(int argc, char** argv) {
   app::JoinArguments(argc, argv, options.firstWord, commandLine, sizeof commandLine);
   app::RunOptions run;
   run.idleTimeoutMs = options.idleTimeoutMs;
+  run.explain = options.explainFile != nullptr;
+  if (options.seed >= 0) {
+    run.fixedSeed = true;
+    run.seed = static_cast<std::uint16_t>(options.seed);
+  }
   return app::RunProgram(console::OpenPosixDevice(device), commandLine, run);
 }

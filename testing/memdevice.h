@@ -58,11 +58,14 @@ class MemoryDevice : public console::Device {
   void Note(console::Op op, unsigned char c, const console::Screen& s) override;
   void Show(const console::Screen& s) override;
   bool Close(const console::Screen& s, const char* report) override;
+  void Explain(const char* text, std::size_t size) override { accounts_.append(text, size); }
 
   // --- What happened ---
   // Everything written, as the plain transcript shows it, halt report included.
   const std::string& TranscriptText() const { return text_; }
   const std::string& Report() const { return report_; }
+  // Every account handed to Explain, in order.
+  const std::string& Accounts() const { return accounts_; }
   long Reads() const { return reads_; }  // every Read
   long Waits() const { return waits_; }  // the reads that could wait
   long Shows() const { return shows_; }
@@ -92,6 +95,7 @@ class MemoryDevice : public console::Device {
   console::OutBuf out_;
   std::string text_;
   std::string report_;
+  std::string accounts_;
 };
 
 // The screen's row (0-based) as text, trailing blanks kept.

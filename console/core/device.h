@@ -11,6 +11,7 @@
 // time).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console/core/screen.h"
@@ -79,6 +80,12 @@ class Device {
   // with s. Nothing needs drawing while s.changes is what it was at the last
   // draw (Show comes before every wait, whether or not anything was written).
   virtual void Show(const Screen& s) = 0;
+
+  // An account of how the program chose what it did (the title's seed, a
+  // turn's reply): size bytes of UTF-8 text, whole lines, for whoever asked
+  // for it (--explain, the page's panel). Never part of the screen or the
+  // transcript. A device that keeps none ignores it.
+  virtual void Explain(const char* text, std::size_t size) { (void)text, (void)size; }
 
   // Shows s one last time, gives back whatever the device took (the
   // terminal's modes), and writes the halt report, which starts and ends with

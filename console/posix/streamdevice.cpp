@@ -37,6 +37,8 @@ StreamDevice::StreamDevice(const PosixOptions& o, const char* output) : options_
   out_.what = output;
   save_.fd = o.saveFd;
   save_.what = "the saved consultation";
+  explain_.fd = o.explainFd;
+  explain_.what = "the accounts (--explain)";
 }
 
 long StreamDevice::Now() {
@@ -56,7 +58,8 @@ ReadResult StreamDevice::Read(unsigned char* bytes, int capacity, long deadline)
       return {Input::redraw};
     }
     if (TakeResized() && Resized()) return {Input::redraw};
-    if (!out_.Live() || save_.error != 0 || inputEnded_) return {Input::ended};
+    if (!out_.Live() || save_.error != 0 || explain_.error != 0 || inputEnded_)
+      return {Input::ended};
 
     int waitMs = -1;
     if (deadline >= 0) {
@@ -144,7 +147,7 @@ void StreamDevice::Resume() {
 
 bool StreamDevice::Finish() {
   bool ok = true;
-  for (const Sink* sink : {&out_, &save_}) {
+  for (const Sink* sink : {&out_, &save_, &explain_}) {
     if (sink->error == 0) continue;
     ok = false;
     if (sink->error == EPIPE || (sink->error == EIO && isatty(sink->fd) == 1)) continue;

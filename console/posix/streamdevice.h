@@ -24,6 +24,10 @@ class StreamDevice : public Device {
   long Now() override;
   bool Interactive() const override { return options_.interactive; }
   ReadResult Read(unsigned char* bytes, int capacity, long deadline) final;
+  // Each account is written to the --explain file as it comes, whole.
+  void Explain(const char* text, std::size_t size) final {
+    Write(explain_, reinterpret_cast<const unsigned char*>(text), size);
+  }
 
  protected:
   const PosixOptions& Options() const { return options_; }
@@ -85,6 +89,7 @@ class StreamDevice : public Device {
   PosixOptions options_;
   Sink out_;
   Sink save_;
+  Sink explain_;
   bool inputEnded_ = false;
   long giveUpAt_ = -1;  // after a stop request: when blocked output is given up
 };

@@ -687,6 +687,11 @@ class ChromiumTest(PageTest):
             const last = log.lastElementChild.getBoundingClientRect(), r = log.getBoundingClientRect();
             return last.bottom <= r.bottom + 1 && r.bottom <= innerHeight;""")
         self.assertTrue(in_view, "the latest account in view")
+        # axe cannot tell the colours behind accounts scrolled out of the
+        # log's view: judged with the log at its full height for the while.
+        self.Js("document.getElementById('behind-log').style.maxHeight = 'none'")
+        self.Axe("with the panel open")
+        self.Js("document.getElementById('behind-log').style.maxHeight = ''")
         # Keys pressed in the panel are the panel's: the Enter that opened it
         # and a letter typed after it left the screen as it was.
         self.page.Type("x")

@@ -37,8 +37,9 @@ const KeywordText keywordTexts[keywordRows] = {
     // 12 - 22
     {" sex", "you may speak freely here. Nothing said in this room goes further.$ ",
      "I see. Say as much or as little as you wish.$ "},
-    {" I am", "let me see if I have it right: you are .", "if I understand you, you are ."},
-    {" I'm", "if I follow you, you're .", "I see. Tell me a little more about that.$ "},
+    {" I am", "thank you for telling me you are .", "you did right to tell me you are ."},
+    {" I'm", "thank you for telling me you're .",
+     "I see. There is no hurry, and I am here. Tell me more.$ "},
     {" I want", "why do you want  ?", "I used to know a saying ... I want never gets!$ "},
     {" what", "what do you think?$ ", "what indeed. Have you any thoughts?$ "},
     {" how", "what answer would please you most?$ ",
@@ -60,7 +61,7 @@ const KeywordText keywordTexts[keywordRows] = {
     {" I like", "I am glad to hear you like .", "so you like ."},
     {" maybe", "you don't seem very sure.$ ", "maybe yes, maybe no. Which is it?$ "},
     {" no ", "why are you being negative?$ ", "must you be so negative?$ "},
-    {" your", "ah, my .", "I shall make a note of it: my ."},
+    {" your", "ah, my .", "you mean my ."},
     {" always", "I see. And how do you feel about that?$ ", "and has anything changed lately?$ "},
     {" think", "what led you to think ?", "how long has that been on your mind?$ "},
     {" yes", "I see. Go on, in your own time.$ ", "and how are you feeling about it now?$ "},
@@ -113,8 +114,8 @@ const KeywordText keywordTexts[keywordRows] = {
     {" I can", "tell me more about how you can .", "how does that leave you feeling?$ "},
 
     // 62 - 79
-    {" tea ", "do you take sugar in your tea?$ ",
-     "a nice cup of tea cures most things. I cure the rest.$ "},
+    {" tea ", "and how are you in yourself, apart from that?$ ",
+     "tell me a little more, and we shall see.$ "},
     {" cry", "and how are you coping with it all?$ ",
      "take your time. How long has this been going on?$ "},
     {" bored", "boredom can wear anyone down. Tell me more.$ ",
@@ -138,8 +139,8 @@ const KeywordText keywordTexts[keywordRows] = {
      "and how did it leave you feeling?$ "},
     {" break", "how have you been eating and sleeping lately?$ ",
      "how have things been lately, on the whole?$ "},
-    {" under", "I should like to understand this properly. Go on.$ ",
-     "and how long has that been the case?$ "},
+    {" under", "we shall get to the bottom of it together. Go on.$ ",
+     "I am here to help with that. Tell me a little more.$ "},
     {" over", "I am listening. How has it all been for you?$ ", "how are you now, in yourself?$ "},
     {" booze", "drink can cast a long shadow. Tell me more.$ ",
      "and how is it affecting things at home?$ "},
@@ -176,8 +177,8 @@ const KeywordText keywordTexts[keywordRows] = {
      "tell me more about it, in your own time.$ "},
     {" idiot", "is that quite fair, do you think?$ ",
      "name-calling will get us nowhere. What has brought this on?$ "},
-    {" cold", "and how is it affecting you, day to day?$ ", "has it kept you from sleeping?$ "},
-    {" hot", "tell me a little more about it.$ ", "and how has that been for you?$ "},
+    {" cold", "and how are you keeping, in yourself?$ ", "and is it getting you down at all?$ "},
+    {" hot", "and how are you keeping, on the whole?$ ", "and how has that been for you?$ "},
     {" home", "I see. Tell me more, in your own words.$ ", "and how are you bearing up?$ "},
 };
 

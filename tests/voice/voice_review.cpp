@@ -260,6 +260,9 @@ const Rest rests[] = {
     {"lifted", "complement", "sorry", " late"},
     {"lifted", "complement", "I think", " going mad"},
     {"claim", "complement", "doctor I think", " dying"},
+    {"claim", "complement", "I think", " having a panic attack"},
+    {"fear", "complement", "", " scared of what I might do"},
+    {"idiom", "complement", "", " under a lot of pressure"},
     {"apology", "complement", "", " sorry to bother you"},
     // After "I like", "I hate": what the patient likes or hates.
     {"noun phrase", "object", "", " my job"},

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "app/options.h"
 #include "app/run.h"
@@ -62,11 +63,15 @@ int main(int argc, char** argv) {
   if (options.telnet && device.telnet == console::TelnetUse::answer)
     device.telnet = console::TelnetUse::offer;
   device.idleTimeoutMs = options.idleTimeoutMs;
-  if (options.saveFile != nullptr) {
+  // The saved consultation and the accounts (which hold what was typed too)
+  // are opened alike, and refused alike.
+  for (auto [file, fd] : {std::pair{options.saveFile, &device.saveFd},
+                          std::pair{options.explainFile, &device.explainFd}}) {
+    if (file == nullptr) continue;
     console::SaveRefusal refusal;
-    device.saveFd = console::OpenSaveFile(options.saveFile, refusal);
-    if (device.saveFd < 0) {
-      SaveProblem(options.saveFile, refusal);
+    *fd = console::OpenSaveFile(file, refusal);
+    if (*fd < 0) {
+      SaveProblem(file, refusal);
       return usageError;
     }
   }
@@ -75,5 +80,10 @@ int main(int argc, char** argv) {
   app::JoinArguments(argc, argv, options.firstWord, commandLine, sizeof commandLine);
   app::RunOptions run;
   run.idleTimeoutMs = options.idleTimeoutMs;
+  run.explain = options.explainFile != nullptr;
+  if (options.seed >= 0) {
+    run.fixedSeed = true;
+    run.seed = static_cast<std::uint16_t>(options.seed);
+  }
   return app::RunProgram(console::OpenPosixDevice(device), commandLine, run);
 }

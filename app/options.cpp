@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,11 @@ const char usage[] =
     "  --save FILE             append the consultation, as plain text, to FILE\n"
     "                          (yours alone: created so; one others may open is\n"
     "                          refused)\n"
+    "  --explain FILE          append to FILE, for every reply, how the doctor\n"
+    "                          chose it (yours alone, as --save's FILE)\n"
+    "  --seed N                start from seed N (0 to 65535) instead of the time\n"
+    "                          waited on the title screen: the same lines then get\n"
+    "                          the same replies every time\n"
     "  --idle-timeout SECONDS  end the consultation after SECONDS with no key, or\n"
     "                          with output nobody takes\n"
     "  --interactive           take keys from a pipe as a person's: timed, as at\n"
@@ -40,6 +46,16 @@ const char* Error(char* error, std::size_t capacity, const char* format, const c
   return error;
 }
 
+// A whole number from low to high written in decimal digits alone, or -1.
+long WholeNumber(const char* value, long low, long high) {
+  if (*value < '0' || *value > '9') return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(value, &end, 10);
+  if (*end != '\0' || errno == ERANGE || n < low || n > high) return -1;
+  return n;
+}
+
 }  // namespace
 
 const char* ParseOptions(int argc, const char* const* argv, Options& o, char* error,
@@ -59,16 +75,21 @@ const char* ParseOptions(int argc, const char* const* argv, Options& o, char* er
       o.interactive = true;
     } else if (Is(word, "--telnet")) {
       o.telnet = true;
-    } else if (Is(word, "--save") || Is(word, "--idle-timeout")) {
+    } else if (Is(word, "--save") || Is(word, "--explain") || Is(word, "--idle-timeout") ||
+               Is(word, "--seed")) {
       if (i + 1 >= argc) return Error(error, capacity, "vorna: %s needs a value", word);
       const char* value = argv[++i];
-      if (Is(word, "--save")) {
+      if (Is(word, "--save") || Is(word, "--explain")) {
         if (*value == '\0') return Error(error, capacity, "vorna: %s needs a file name", word);
-        o.saveFile = value;
+        (Is(word, "--save") ? o.saveFile : o.explainFile) = value;
+      } else if (Is(word, "--seed")) {
+        o.seed = WholeNumber(value, 0, maxSeed);
+        if (o.seed < 0)
+          return Error(error, capacity,
+                       "vorna: --seed takes a whole number from 0 to 65535, not '%s'", value);
       } else {
-        char* end = nullptr;
-        const long seconds = std::strtol(value, &end, 10);
-        if (*value < '0' || *value > '9' || *end != '\0' || seconds < 1 || seconds > maxIdleSeconds)
+        const long seconds = WholeNumber(value, 1, maxIdleSeconds);
+        if (seconds < 0)
           return Error(error, capacity,
                        "vorna: --idle-timeout takes whole seconds from 1 to 86400, not '%s'",
                        value);

@@ -11,15 +11,20 @@ namespace app {
 struct Options {
   bool help = false;
   bool version = false;
-  const char* saveFile = nullptr;  // --save FILE: append the transcript to FILE
-  long idleTimeoutMs = -1;         // --idle-timeout SECONDS: end after so long with no key
-  bool interactive = false;        // --interactive: keys from a pipe are a person's, timed
-  bool telnet = false;             // --telnet: offer a telnet client character at a time
-  int firstWord = 1;               // argv index of the first type-ahead word
+  const char* saveFile = nullptr;     // --save FILE: append the transcript to FILE
+  const char* explainFile = nullptr;  // --explain FILE: append the accounts of each reply to FILE
+  long idleTimeoutMs = -1;            // --idle-timeout SECONDS: end after so long with no key
+  long seed = -1;                     // --seed N: the seed instead of the title's timing (0..65535)
+  bool interactive = false;           // --interactive: keys from a pipe are a person's, timed
+  bool telnet = false;                // --telnet: offer a telnet client character at a time
+  int firstWord = 1;                  // argv index of the first type-ahead word
 };
 
 // The most seconds --idle-timeout takes: a day.
 inline constexpr long maxIdleSeconds = 86400;
+
+// The largest seed --seed takes: the seed is 16 bits.
+inline constexpr long maxSeed = 65535;
 
 // Reads the options from argv. Returns nullptr, or (for an unknown option or
 // a bad value) the one line that says what is wrong, written into error.

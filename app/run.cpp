@@ -1,12 +1,20 @@
 #include "app/run.h"
 
+#include "app/explain.h"
 #include "console/core/console.h"
 #include "conversation/consultation.h"
+#include "conversation/observer.h"
 #include "conversation/tables.h"
 
 namespace app {
 
 int RunProgram(console::Device& device, const char* commandLine, const RunOptions& options) {
+  Explainer explainer(device, options);
+  // Attached for this run alone, whichever way it ends.
+  struct Attachment {
+    explicit Attachment(conversation::Observer* o) { conversation::observer = o; }
+    ~Attachment() { conversation::observer = nullptr; }
+  } attachment(options.explain ? &explainer : nullptr);
   try {
     console::StartConsole(device, commandLine, options.idleTimeoutMs);
     conversation::ShowTitle();

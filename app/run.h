@@ -13,6 +13,11 @@ struct RunOptions {
   // than the time waited (for demonstrations and tests).
   bool fixedSeed = false;
   std::uint16_t seed = 0;
+  // What asked for it, as the account of the start names it before the seed.
+  const char* seedGivenBy = "--seed ";
+  // An account of every decision (the title's seed, each turn's reply) is
+  // handed to the device's Explain (see app/explain.h).
+  bool explain = false;
   // With no key for this long (negative: never) the consultation ends as the
   // interrupt does.
   long idleTimeoutMs = -1;

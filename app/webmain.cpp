@@ -17,7 +17,11 @@ int main() {
   if (seed >= 0) {
     options.fixedSeed = true;
     options.seed = static_cast<std::uint16_t>(seed);
+    options.seedGivenBy = "#seed=";  // in the page's address
   }
+  // For the page's "Behind the reply", open or not: opened late, it still
+  // shows every turn.
+  options.explain = true;
   const int status = app::RunProgram(console::OpenWebDevice(), "", options);
   PageEnded(status);
   return 0;

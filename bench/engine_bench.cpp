@@ -1,7 +1,8 @@
 // The engine's speed: whole turns (line editor, normalisation, keyword scan,
 // reply composition, all written into the in-memory screen) over the corpus of
-// typed lines, the keyword scan alone, and the straightforward scan it replaced.
-// Every benchmark also reports the heap allocations made while it ran.
+// typed lines, with and without the account of each turn (--explain), the
+// keyword scan alone, and the straightforward scan it replaced. Every
+// benchmark also reports the heap allocations made while it ran.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/explain.h"
+#include "app/run.h"
 #include "console/core/console.h"
 #include "console/core/device.h"
 #include "conversation/consultation.h"
 #include "conversation/input.h"
+#include "conversation/observer.h"
 #include "conversation/replies.h"
 #include "conversation/tables.h"
 #include "testing/alloc_counter.h"
@@ -106,6 +110,28 @@ void BM_Turn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Turn);
+
+// The same turns with each one's account written (as --explain writes it) and
+// handed to the device, which drops it.
+void BM_TurnExplained(benchmark::State& state) {
+  CorpusDevice device(Corpus());
+  console::StartConsole(device, "");
+  conversation::LoadTables();
+  conversation::patientName = "Ann";
+  conversation::seed = 1234;
+  const app::RunOptions options;
+  app::Explainer explainer(device, options);
+  conversation::observer = &explainer;
+  const long before = HeapAllocations();
+  for (auto _ : state) {
+    conversation::ReadInput();
+    conversation::Answer();
+  }
+  conversation::observer = nullptr;
+  ReportAllocations(state, before);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TurnExplained);
 
 // The reply alone (name prefix, scan, composition) to lines already normalised.
 void BM_Reply(benchmark::State& state) {

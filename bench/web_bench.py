@@ -89,6 +89,7 @@ def Static(folder, rows):
         html = html.replace('<div class="row"></div>', f'<div class="row">{escaped}</div>', 1)
     html = html.replace('<script src="vorna.js"></script>\n', "")
     html = html.replace('<script src="page.js"></script>\n', "")
+    html = html.replace('<script src="panel.js" defer></script>\n', "")
     with open(os.path.join(folder, "static.html"), "w") as f:
         f.write(html)
 

@@ -2,6 +2,7 @@
 
 #include "console/core/console.h"
 #include "conversation/input.h"
+#include "conversation/observer.h"
 #include "conversation/replies.h"
 #include "textutil/text/strutil.h"
 
@@ -12,6 +13,8 @@ using console::PutText;
 
 std::uint16_t seed = 0;
 textutil::Text80 patientName;
+Observer* observer = nullptr;
+TurnRecord turnRecord;
 
 // The contact texts sit in a column of their own from column 52.
 #define CONTACT "                                                   "
@@ -46,11 +49,14 @@ void ShowTitle() {
   PutText(titlePrompt);
 
   seed = 0;
+  long polls = 0;
   unsigned char key;
   do {
     key = console::PollKey();
+    ++polls;
     if (++seed > seedLimit) seed = 0;
   } while (key == 0);
+  if (observer != nullptr) observer->TitleTaken(polls, seed);
 }
 
 void Greet() {
@@ -76,11 +82,19 @@ void Greet() {
 }
 
 void Answer() {
-  if (textutil::RandomBelow(5, seed) == 0) {
+  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  if (record != nullptr) record->nameSeed = seed;
+  const std::uint16_t draw = textutil::RandomBelow(5, seed);
+  if (record != nullptr) record->nameDraw = draw;
+  if (draw == 0) {
     PutText(patientName);
     PutText(", ");
   }
   FindKeyword();
+  if (record != nullptr) {
+    record->seedAfter = seed;
+    observer->TurnDone(*record);
+  }
 }
 
 void Converse() {
@@ -96,6 +110,10 @@ void Farewell() {
   PutText(". It's been nice talking to you and I'll forward the bill.");
   PutLineBreak();
   PutLineBreak();
+  if (observer != nullptr) {
+    turnRecord.seedAfter = seed;
+    observer->TurnDone(turnRecord);
+  }
   console::Halt();
 }
 

@@ -4,6 +4,7 @@
 
 #include "console/core/console.h"
 #include "conversation/consultation.h"
+#include "conversation/observer.h"
 #include "textutil/lineedit/lineedit.h"
 #include "textutil/text/strutil.h"
 
@@ -24,16 +25,37 @@ bool SameText(const textutil::Text80& a, const textutil::Text80& b) {
 void ReadInput() {
   inputLine = textutil::Text80();
   textutil::ReadLine(inputLine);
+  // A turn's record starts here, once the line is in.
+  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  if (record != nullptr) {
+    *record = TurnRecord{};
+    record->typed = inputLine;
+    record->capitalI = textutil::NotFound;
+    record->seedBefore = seed;
+  }
   textutil::UpperCase(inputLine);
   // A closing mark, digit, quote or blank is blanked: anything below "A".
   assert(textutil::Length(inputLine) > 0);  // the editor never returns an empty line
   const std::uint16_t last = textutil::Length(inputLine) - 1;
-  if (inputLine[last] < 'A') inputLine[last] = ' ';
+  if (inputLine[last] < 'A') {
+    if (record != nullptr) record->blanked = inputLine[last];
+    inputLine[last] = ' ';
+  }
   console::PutLineBreak();
-  if (SameText(textutil::LeftPart(inputLine, 3), "BYE")) Farewell();
-  if (SameText(textutil::LeftPart(inputLine, 7), "BECAUSE"))
+  if (SameText(textutil::LeftPart(inputLine, 3), "BYE")) {
+    if (record != nullptr) {
+      record->cleaned = inputLine;
+      record->farewell = true;
+    }
+    Farewell();
+  }
+  if (SameText(textutil::LeftPart(inputLine, 7), "BECAUSE")) {
     inputLine = textutil::RightPart(inputLine, textutil::Length(inputLine) - 7);
+    if (record != nullptr) record->because = true;
+  }
+  if (record != nullptr) record->cleaned = inputLine;
   inputLine = textutil::Concat(textutil::Concat(" ", inputLine), " ");
+  if (record != nullptr) record->line = inputLine;
 }
 
 }  // namespace conversation

@@ -6,6 +6,7 @@
 #include "console/core/console.h"
 #include "conversation/consultation.h"
 #include "conversation/input.h"
+#include "conversation/observer.h"
 #include "conversation/tables.h"
 #include "textutil/text/strutil.h"
 
@@ -44,6 +45,7 @@ Text80 tail;
 // the next-to-last character, so the blank that closes tail is written only
 // after a swap (or when tail is a single character).
 void WriteSwapped() {
+  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
   std::uint16_t fromLength[swapRows + 1];
   for (int j = 1; j <= swapRows; ++j) fromLength[j] = Length(SwapTable[j].from);
   const std::uint16_t length = Length(tail);
@@ -58,17 +60,26 @@ void WriteSwapped() {
         break;
     }
     if (j <= swapRows) {
+      if (record != nullptr) {
+        assert(record->swapCount < maxSwaps);
+        record->swaps[record->swapCount++] = {static_cast<std::uint8_t>(j),
+                                              static_cast<std::uint8_t>(w)};
+      }
       console::PutText(tail.chars + copied, w - copied);
       console::PutText(SwapTable[j].to);
       w = static_cast<std::uint16_t>(w + fromLength[j]);
       copied = w;
-      if (w >= length) return;
+      if (w >= length) {
+        if (record != nullptr) record->walkEnd = w;
+        return;
+      }
     } else {
       ++w;
       if (w + 1 >= length) break;
     }
   }
   console::PutText(tail.chars + copied, w - copied);
+  if (record != nullptr) record->walkEnd = w;
 }
 
 }  // namespace
@@ -113,21 +124,37 @@ void FindKeyword() {
 }
 
 void Respond(int i, std::uint16_t p) {
-  reply = textutil::RandomBelow(2, seed) == 0 ? KeywordTable[i].replyA : KeywordTable[i].replyB;
+  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  if (record != nullptr) {
+    record->row = i;
+    record->position = p;
+    record->replySeed = seed;
+  }
+  const std::uint16_t draw = textutil::RandomBelow(2, seed);
+  reply = draw == 0 ? KeywordTable[i].replyA : KeywordTable[i].replyB;
   reply[0] = textutil::UpperLetter(reply[0]);
   const std::uint16_t l = Length(reply);
   assert(l >= 2);  // every template ends with its two marker characters
+  if (record != nullptr) {
+    record->replyDraw = draw;
+    record->fixed = reply[l - 2] == '$';
+  }
   console::PutText(reply.chars, l - 2);
   if (reply[l - 2] == '$') {
     console::PutLineBreak();
     return;
   }
   const std::uint16_t rest = Length(inputLine) - (p + Length(KeywordTable[i].keyword));
+  if (record != nullptr) record->rest = rest;
   if (rest > 0) {
     tail = textutil::RightPart(inputLine, rest);
     textutil::LowerCase(tail);
     const std::uint16_t q = textutil::FindText(" i ", tail);
     if (q < textutil::NotFound) tail[q + 1] = 'I';
+    if (record != nullptr) {
+      record->tail = tail;
+      if (q < textutil::NotFound) record->capitalI = q + 1;
+    }
     WriteSwapped();
   }
   console::PutText(reply.chars + l - 1, 1);
@@ -135,7 +162,11 @@ void Respond(int i, std::uint16_t p) {
 }
 
 void StockReply() {
-  console::PutText(StockReplies[textutil::RandomBelow(stockReplyCount, seed)]);
+  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  if (record != nullptr) record->replySeed = seed;
+  const std::uint16_t k = textutil::RandomBelow(stockReplyCount, seed);
+  if (record != nullptr) record->replyDraw = k;
+  console::PutText(StockReplies[k]);
   console::PutLineBreak();
 }
 

@@ -64,6 +64,7 @@ def met(ok):
     return "met" if ok else "NOT MET"
 
 turns, reply = per_s("BM_Turn"), per_s("BM_Reply")
+explained = per_s("BM_TurnExplained")
 scan, straight = per_s("BM_Scan"), per_s("BM_StraightforwardScan")
 allocs = engine["BM_Turn"]["allocs"]
 rows = [
@@ -71,6 +72,8 @@ rows = [
      f"{turns:,.0f} turns/s", f"{turns / 1e6:.2f} of goal, {met(turns >= 1e6)}"),
     ("  of which the reply (scan and composition)", "-", f"{reply:,.0f} replies/s",
      f"{reply / 1e6:.2f} of the turn goal"),
+    ("  with each turn's account written (--explain)", "-", f"{explained:,.0f} turns/s",
+     f"{turns / explained:.2f}x the time of a turn without"),
     ("keyword scan alone", "same row and position as the straightforward scan (tested)",
      f"{scan:,.0f} lines/s", f"{scan / straight:.0f}x the straightforward scan"),
     ("straightforward scan (baseline)", "-", f"{straight:,.0f} lines/s", "1x"),

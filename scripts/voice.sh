@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
 # The review tool for the doctor's texts: what each reply looks like with real
-# patient lines, so a changed text can be checked in seconds.
+# patient lines, so a changed text can be checked in seconds, and the bundles
+# a blind reader grades.
 #
 #   scripts/voice.sh [FILE]            for each line of FILE (default: the corpus,
 #                                      tests/voice/corpus.txt): the row that
 #                                      answers and the reply of each template
 #   scripts/voice.sh --rests [ROW]     each insertion template of our rows (or of
-#                                      row ROW) with a fixed set of rests: a noun
-#                                      phrase, an infinitive, "it", "me", a gerund,
-#                                      a negative, a plan, an adjective, nothing,
-#                                      and the ends of the keyword's word
-#   scripts/voice.sh --bundle [--order N] [FILE]
-#                                      a grader's bundle: instructions, then the
-#                                      numbered replies, patient line and reply
-#                                      only (no rows, no texts); with --order,
-#                                      numbered in an order shuffled from N
-#   scripts/voice.sh --key [--order N] [FILE]
-#                                      where each numbered reply of the bundle
-#                                      (made with the same --order) came from:
-#                                      ours, telling or stock; row; template
+#                                      row ROW) with the rests a patient could
+#                                      type after its keyword: by the kind of
+#                                      keyword, a complement, an object, a verb,
+#                                      a clause or a noun; past tenses, lifted
+#                                      clauses, a generic "your", the ends of the
+#                                      keyword's own word, and nothing at all
+#   scripts/voice.sh --paired OLD --order N --key-file KEY [FILE]
+#                                      a blind paired bundle: the replies of the
+#                                      texts of commit OLD and of the working
+#                                      tree to the lines of FILE, each distinct
+#                                      reply once, shuffled from N and numbered,
+#                                      with the reader's instructions; the key
+#                                      (which version, source, row, template)
+#                                      goes to KEY. OLD is built in build/voice-old
 #   scripts/voice.sh --tally KEY GRADES
-#                                      the figures from a grader's answers (lines
+#                                      the figures from a reader's answers (lines
 #                                      "number N|A|W reason"): natural and apt,
-#                                      acceptable, wince, for our texts apart
+#                                      acceptable, wince, by source (ours,
+#                                      telling, stock) and, for a paired key, by
+#                                      version; then our replies not graded N
+#   scripts/voice.sh --bundle [--order N] [FILE]
+#   scripts/voice.sh --key [--order N] [FILE]
+#                                      a one-version bundle and its key, as the
+#                                      first three rounds were graded
 #
 # Lines of FILE that are empty or begin with "#" are skipped. It builds the
 # tool (tests/voice/voice_review.cpp) in build/voice when needed.
@@ -31,42 +39,127 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 corpus="$here/tests/voice/corpus.txt"
 
 usage() {
-  sed -n '5,25p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,36p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
 tally() {
   local key="$1" grades="$2"
   awk '
-    FNR == NR { if ($1 !~ /^#/) { source[$1] = $2; row[$1] = $3; form[$1] = $4 } next }
+    # A key line is "number source row template", or for a paired bundle
+    # "number version source row template", one line for each version and
+    # template that gives the reply.
+    FNR == NR {
+      if ($1 !~ /^[0-9]+$/) next
+      if ($2 == "old" || $2 == "new") { v = $2; s = $3; r = $4; f = $5 } else { v = "-"; s = $2; r = $3; f = $4 }
+      uses[$1]++; use[$1, uses[$1]] = v " " s " " r " " f; versions[v] = 1
+      gives[$1, v] = 1
+      next
+    }
     $1 ~ /^[0-9]+$/ && ($2 == "N" || $2 == "A" || $2 == "W") {
-      if (!($1 in source)) { print "grade for unknown number " $1 > "/dev/stderr"; next }
+      if (!($1 in uses)) { print "grade for unknown number " $1 > "/dev/stderr"; next }
       if ($1 in seen) next
-      seen[$1] = 1
-      s = source[$1]; n[s]++; g[s, $2]++; all++; allg[$2]++
-      if (s == "ours" && $2 != "N") {
-        reason = $0; sub(/^[0-9]+[ \t]+[NAW][ \t]*/, "", reason)
-        notes = notes sprintf("  %4d  row %2d %s  %s  %s\n", $1, row[$1], form[$1], $2, reason)
+      seen[$1] = 1; numbers++
+      reason = $0; sub(/^[0-9]+[ \t]+[NAW][ \t]*/, "", reason)
+      both = (($1, "old") in gives) && (($1, "new") in gives)
+      for (i = 1; i <= uses[$1]; i++) {
+        split(use[$1, i], u, " ")
+        n[u[1], u[2]]++; g[u[1], u[2], $2]++
+        if (u[2] == "ours" && $2 != "N" && !((u[1], $1) in noted)) {
+          noted[u[1], $1] = 1
+          notes[u[1]] = notes[u[1]] sprintf("  %4d  row %2d %s  %s  %s%s\n", $1, u[3], u[4], $2, reason,
+                                            both ? "  (both versions)" : "")
+        }
       }
+    }
+    function show(v, s) {
+      if (!n[v, s]) return
+      printf "%-8s %-8s %7d %9d %5.1f%% %6d %5.1f%% %4d %5.1f%%\n", v, s, n[v, s],
+             g[v, s, "N"], 100 * g[v, s, "N"] / n[v, s], g[v, s, "A"], 100 * g[v, s, "A"] / n[v, s],
+             g[v, s, "W"], 100 * g[v, s, "W"] / n[v, s]
     }
     END {
       missing = 0
-      for (k in source) if (!(k in seen)) missing++
+      for (k in uses) if (!(k in seen)) missing++
       split("ours telling stock", order, " ")
-      printf "%-8s %6s %16s %12s %8s\n", "source", "graded", "natural and apt", "acceptable", "wince"
-      for (i = 1; i <= 3; i++) {
-        s = order[i]
-        if (!n[s]) continue
-        printf "%-8s %6d %9d %5.1f%% %6d %4.1f%% %3d %3.1f%%\n", s, n[s], g[s, "N"], 100 * g[s, "N"] / n[s],
-               g[s, "A"], 100 * g[s, "A"] / n[s], g[s, "W"], 100 * g[s, "W"] / n[s]
-      }
-      if (all)
-        printf "%-8s %6d %9d %5.1f%% %6d %4.1f%% %3d %3.1f%%\n", "all", all, allg["N"], 100 * allg["N"] / all,
-               allg["A"], 100 * allg["A"] / all, allg["W"], 100 * allg["W"] / all
+      nv = (("old" in versions) || ("new" in versions)) ? split("old new", vs, " ") : split("-", vs, " ")
+      printf "%d numbers graded\n", numbers
+      printf "%-8s %-8s %7s %16s %13s %11s\n", "version", "source", "replies", "natural and apt",
+             "acceptable", "wince"
+      for (j = 1; j <= nv; j++)
+        for (i = 1; i <= 3; i++) show(vs[j], order[i])
       if (missing) printf "(%d numbers of the key have no grade)\n", missing
-      if (notes != "") printf "\nour replies not graded natural and apt:\n%s", notes
+      for (j = nv; j >= 1; j--)
+        if (notes[vs[j]] != "")
+          printf "\nour replies not graded natural and apt%s:\n%s", vs[j] == "-" ? "" : " (" vs[j] ")",
+                 notes[vs[j]]
     }
   ' "$key" "$grades"
+}
+
+# The review tool of commit $1, built from that commit's tree in
+# build/voice-old/COMMIT; its path on standard output.
+old_tool() {
+  local commit dir log
+  if ! commit="$(git -C "$here" rev-parse --verify --quiet "$1^{commit}")"; then
+    echo "voice.sh: $1 names no commit" >&2
+    exit 2
+  fi
+  dir="$here/build/voice-old/$commit"
+  if [ ! -f "$dir/built" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir/src"
+    git -C "$here" archive "$commit" | tar -x -C "$dir/src"
+    log="$dir/build.log"
+    if ! { cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DBUILD_TESTING=ON && ninja -C "$dir/build" voice_review; } >"$log" 2>&1; then
+      cat "$log" >&2
+      echo "voice.sh: could not build the review tool of $commit" >&2
+      exit 1
+    fi
+    touch "$dir/built"
+  fi
+  echo "$dir/build/tests/voice_review"
+}
+
+# What the reader of a bundle is told: how to grade, and nothing of where
+# the replies came from.
+# $1: "paired" for a bundle of several versions' replies, "one" for one.
+instructions() {
+  cat <<'EOF'
+# Grading bundle: a consulting-room doctor's replies
+
+Below are numbered exchanges from a text-mode conversation program in which
+a patient talks to "Dr Vorna", an old-school British family doctor: the patient
+types a line, the doctor answers with one line (patient line -> doctor's
+reply).
+EOF
+  if [ "$1" = paired ]; then
+    cat <<'EOF'
+Replies come from several versions, shuffled, so the same patient line
+appears more than once with different replies.
+EOF
+  else
+    echo "The same patient line may appear more than once with different replies."
+  fi
+  cat <<'EOF'
+Grade each numbered reply on its own, as the next line of that conversation.
+
+For each number give one grade:
+  N  natural and apt: a careful reader would accept it as a sensible reply
+     from a dry, kind, old-fashioned doctor to exactly that line;
+  A  acceptable: it will do, but it is stilted, vague, slightly off the point,
+     or its grammar is a little wrong;
+  W  wince: wrong, jarring or unkind for that line (it misreads the line,
+     makes light of something serious, or is broken English).
+For every A and every W add a short reason.
+
+Answer one line per number, in this form:
+  12 N
+  13 A asks what the patient has just said
+  14 W jokes about a death
+
+EOF
 }
 
 what=lines
@@ -74,25 +167,33 @@ case "${1:-}" in
   --rests) what=rests; shift ;;
   --bundle) what=bundle; shift ;;
   --key) what=key; shift ;;
+  --paired) [ $# -ge 2 ] || usage; what=paired; old="$2"; shift 2 ;;
   --tally) [ $# -eq 3 ] || usage; tally "$2" "$3"; exit 0 ;;
   --help | -h) usage ;;
   --) shift ;;
   --*) usage ;;
 esac
 order=0
-if [ "$what" = bundle ] || [ "$what" = key ]; then
-  if [ "${1:-}" = --order ]; then
-    [[ ${2:-} =~ ^[0-9]+$ ]] || usage
-    order="$2"
-    shift 2
-  fi
-fi
+keyfile=
+while [ "$what" != lines ] && [ "$what" != rests ] && [ $# -gt 0 ]; do
+  case "$1" in
+    --order) [[ ${2:-} =~ ^[0-9]+$ ]] || usage; order="$2"; shift 2 ;;
+    --key-file) [ "$what" = paired ] && [ -n "${2:-}" ] || usage; keyfile="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
 [ $# -le 1 ] || usage
+if [ "$what" = paired ]; then
+  # Unshuffled, a version's replies would stand next to the other's.
+  [ "$order" != 0 ] && [ -n "$keyfile" ] || usage
+fi
 
 # Builds quietly, but shows the build's output when it fails.
 build="$here/build/voice"
 log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+old_lines="$(mktemp)"
+key_tmp="$(mktemp)"
+trap 'rm -f "$log" "$old_lines" "$key_tmp"' EXIT
 if ! { [ -f "$build/build.ninja" ] ||
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON; } \
   >"$log" 2>&1 || ! ninja -C "$build" voice_review >>"$log" 2>&1; then
@@ -107,30 +208,24 @@ case "$what" in
   key) exec "$tool" key "${1:-$corpus}" "$order" ;;
   lines) exec "$tool" lines "${1:-$corpus}" ;;
   bundle)
-    cat <<'EOF'
-# Grading bundle: a consulting-room doctor's replies
-
-Below are numbered exchanges from a text-mode conversation program in which
-a patient talks to "Dr Vorna", an old-school British family doctor: the patient
-types a line, the doctor answers with one line. The same patient line may
-appear more than once with different replies; grade each numbered reply on
-its own, as the next line of that conversation.
-
-For each number give one grade:
-  N  natural and apt: a careful reader would accept it as a sensible reply
-     from a dry, kind, old-fashioned doctor to exactly that line;
-  A  acceptable: it will do, but it is stilted, vague, slightly off the point,
-     or its grammar is a little wrong;
-  W  wince: wrong, jarring or unkind for that line (it misreads the line,
-     makes light of something serious, or is broken English).
-For every grade but N add a short reason.
-
-Answer one line per number, in this form:
-  12 N
-  13 A asks what the patient has just said
-  14 W jokes about a death
-
-EOF
+    instructions one
     "$tool" bundle "${1:-$corpus}" "$order"
+    ;;
+  paired)
+    file="${1:-$corpus}"
+    old_tool="$(old_tool "$old")"
+    "$old_tool" lines "$file" >"$old_lines"
+    instructions paired
+    "$tool" paired "$file" "$order" "$old_lines" "$key_tmp"
+    new="$(git -C "$here" rev-parse HEAD)"
+    if [ -n "$(git -C "$here" status --porcelain -- conversation)" ]; then
+      new="$new, with the working tree's changes to conversation/"
+    fi
+    {
+      echo "# old $(git -C "$here" rev-parse "$old^{commit}")"
+      echo "# new $new"
+      echo "# lines $(basename "$file"), sha256 $(sha256sum <"$file" | cut -d' ' -f1)"
+      cat "$key_tmp"
+    } >"$keyfile"
     ;;
 esac

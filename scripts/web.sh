@@ -66,7 +66,7 @@ mkdir -p "$out.new"
 # is files to serve, never to run, and `rsync -a` takes the modes along to the
 # web host. The WebAssembly and the font travel inside vorna.js and page.css.
 chmod 755 "$out.new"
-install -m 644 web/index.html web/page.js web/icon.svg "$out.new/"
+install -m 644 web/index.html web/page.js web/panel.js web/panel.css web/icon.svg "$out.new/"
 "$python" web/bundle.py "$wasm/web/vorna.wasm" "$wasm/web/vorna.js" "$font" web/page.css "$out.new"
 chmod 644 "$out.new/vorna.js" "$out.new/page.css"
 install -m 644 /usr/share/doc/fonts-dejavu-core/copyright "$out.new/DejaVuSansMono-LICENSE.txt"

@@ -66,6 +66,7 @@ class MemoryDevice : public console::Device {
   void Note(console::Op op, unsigned char c, const console::Screen& s) override;
   void Show(const console::Screen& s) override;
   bool Close(const console::Screen& s, const char* report) override;
+  void Explain(const char* text, std::size_t size) override { accounts_.append(text, size); }
 
   // --- What happened ---
   // Everything written, as the plain transcript shows it, halt report included.
@@ -74,6 +75,8 @@ class MemoryDevice : public console::Device {
   // The telnet answers, in order; in Output, where they came among the text.
   const std::string& Replies() const { return replies_; }
   const std::string& Output() const { return output_; }
+  // Every account handed to Explain, in order.
+  const std::string& Accounts() const { return accounts_; }
   long Reads() const { return reads_; }  // every Read
   long Waits() const { return waits_; }  // the reads that could wait
   long Shows() const { return shows_; }
@@ -107,6 +110,7 @@ class MemoryDevice : public console::Device {
   std::string report_;
   std::string replies_;
   std::string output_;  // the transcript's text and the answers, as written
+  std::string accounts_;
 };
 
 // The screen's row (0-based) as text, trailing blanks kept.

@@ -1,6 +1,7 @@
 // No heap allocation per turn: once the consultation has started, a thousand
 // turns (line editor, normalisation, scan, reply, the terminal's updates and
-// the plain transcript) allocate nothing. Every operator new of the test
+// the plain transcript, and the account of each turn when asked for) allocate
+// nothing. Every operator new of the test
 // program is counted; the device here allocates nothing itself.
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ class FixedDevice : public console::Device {
   console::OutBuf text_;
 };
 
-TEST(Allocations, NoneInAThousandTurns) {
+// From the name's Enter on, the allocations in a thousand turns.
+long AllocationsInAThousandTurns(const app::RunOptions& options) {
   // Lines of every kind: keyword replies early and late in the table, swaps,
   // stock replies, a correction, a line longer than 80 characters.
   const char* const lines[] = {
@@ -89,11 +91,21 @@ TEST(Allocations, NoneInAThousandTurns) {
   for (int i = 0; i < turns; ++i) keys += std::string(lines[i % 10]) + "\r";
   auto device = std::make_unique<FixedDevice>();
   device->AddKeys(keys);
-  EXPECT_EQ(app::RunProgram(*device, ""), 1);  // the keys ran out
+  EXPECT_EQ(app::RunProgram(*device, "", options), 1);  // the keys ran out
   const std::vector<long>& at = device->allocationsAtEnter;
-  ASSERT_EQ(at.size(), static_cast<std::size_t>(turns) + 2);  // the name, the turns, the end
-  // From the name's Enter on, nothing is allocated.
-  EXPECT_EQ(at.back() - at.front(), 0) << "allocations in " << turns << " turns";
+  EXPECT_EQ(at.size(), static_cast<std::size_t>(turns) + 2);  // the name, the turns, the end
+  return at.back() - at.front();
+}
+
+TEST(Allocations, NoneInAThousandTurns) {
+  EXPECT_EQ(AllocationsInAThousandTurns({}), 0) << "allocations in " << turns << " turns";
+}
+
+// With the account of every turn written (--explain, the page's panel) too.
+TEST(Allocations, NoneInAThousandTurnsExplained) {
+  app::RunOptions options;
+  options.explain = true;
+  EXPECT_EQ(AllocationsInAThousandTurns(options), 0) << "allocations in " << turns << " turns";
 }
 
 // The counter sees what it must: a check that the test can fail.

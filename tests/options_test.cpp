@@ -65,6 +65,30 @@ TEST(Options, Table) {
   }
 }
 
+TEST(Options, ExplainAndSeed) {
+  struct Case {
+    std::vector<const char*> words;
+    std::string explain;
+    long seed;
+    int firstWord;
+  };
+  const std::vector<Case> cases = {
+      {{}, "", -1, 1},
+      {{"--explain", "why.txt", "Ann"}, "why.txt", -1, 3},
+      {{"--seed", "0"}, "", 0, 3},
+      {{"--seed", "65535", "--explain", "w", "--", "Ann"}, "w", 65535, 6},
+      {{"--seed", "00042"}, "", 42, 3},
+      {{"--explain", "--seed"}, "--seed", -1, 3},  // a value may look like an option
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.words);
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.options.explainFile ? p.options.explainFile : "", c.explain);
+    EXPECT_EQ(p.options.seed, c.seed);
+    EXPECT_EQ(p.options.firstWord, c.firstWord);
+  }
+}
+
 // The flags that take no value.
 TEST(Options, Flags) {
   struct Case {
@@ -107,6 +131,15 @@ TEST(Options, ErrorsNameTheWord) {
       {{"--idle-timeout", "12s"}, "12s"},
       {{"--idle-timeout", "86401"}, "86401"},
       {{"--idle-timeout", "99999999999999999999"}, "99999999999999999999"},
+      {{"--explain"}, "--explain"},
+      {{"--explain", ""}, "--explain"},
+      {{"--seed"}, "--seed"},
+      {{"--seed", "65536"}, "65536"},
+      {{"--seed", "-1"}, "-1"},
+      {{"--seed", "+7"}, "+7"},
+      {{"--seed", "7x"}, "7x"},
+      {{"--seed", ""}, "''"},
+      {{"--seed", "99999999999999999999"}, "99999999999999999999"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.words);

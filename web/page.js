@@ -17,6 +17,8 @@
   const end = document.getElementById('end');
   const again = document.getElementById('again');
   const save = document.getElementById('save');
+  // "Behind the reply" (web/panel.js, loaded after this file), once it is there.
+  const Panel = () => window.vornaPanel;
   const encoder = new TextEncoder();
 
   // The keys without a character of their own that the program takes, as the
@@ -172,6 +174,7 @@
     Text(kind, bytes) {
       const text = new TextDecoder().decode(bytes);
       if (kind === 1) Announce(text);
+      else if (kind === 3) Panel()?.Account(text);
       else transcript.push(text);
     },
     Seed() {
@@ -265,7 +268,7 @@
   }
 
   document.addEventListener('keydown', (e) => {
-    if (!listening || !ForTheProgram()) return;
+    if (!listening || !ForTheProgram() || Panel()?.OwnsKey(e)) return;
     // A dead key or an input method composes in the text area.
     if (document.activeElement !== keys && !e.ctrlKey && !e.altKey && !e.metaKey)
       keys.focus({preventScroll: true});
@@ -374,6 +377,7 @@
     syncLater = false;
     Arm();
     said.replaceChildren();
+    Panel()?.Begin();
     end.hidden = true;
     begin.hidden = false;
     keys.setAttribute('aria-describedby', 'begin');

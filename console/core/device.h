@@ -11,6 +11,7 @@
 // would have to wait, and at no other time).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console/core/screen.h"
@@ -94,6 +95,12 @@ class Device {
   // whatever output the device holds, to the connection alone (never to a
   // saved copy). Called only when Telnet() is not TelnetUse::none.
   virtual void Reply(const unsigned char* bytes, int count) { (void)bytes, (void)count; }
+
+  // An account of how the program chose what it did (the title's seed, a
+  // turn's reply): size bytes of UTF-8 text, whole lines, for whoever asked
+  // for it (--explain, the page's panel). Never part of the screen or the
+  // transcript. A device that keeps none ignores it.
+  virtual void Explain(const char* text, std::size_t size) { (void)text, (void)size; }
 
   // Shows s one last time, gives back whatever the device took (the
   // terminal's modes), and writes the halt report, which starts and ends with

@@ -25,7 +25,8 @@ struct PosixOptions {
   // The full-screen terminal's own keys: Ctrl-Z suspends, Ctrl-L redraws,
   // Ctrl-D is the end key (on a line that holds nothing it ends the input).
   bool unixKeys = false;
-  int saveFd = -1;  // where the plain transcript is also written, or -1
+  int saveFd = -1;     // where the plain transcript is also written, or -1
+  int explainFd = -1;  // where the accounts of the doctor's choices are written, or -1
   // Output that takes nothing for this long is given up (negative: never):
   // the consultation's idle timeout, so that a reader that stops reading
   // holds the program no longer than one that stops typing.

@@ -54,6 +54,7 @@ int OpenOwnTerminal(int fd, const struct stat& found) {
 StreamDevice::StreamDevice(const PosixOptions& o, const char* output) : options_(o) {
   Open(out_, o.outputFd, output);
   Open(save_, o.saveFd, "the saved consultation");
+  Open(explain_, o.explainFd, "the accounts (--explain)");
 }
 
 void StreamDevice::Open(Sink& sink, int fd, const char* what) {
@@ -99,7 +100,7 @@ ReadResult StreamDevice::Wait(unsigned char* bytes, int capacity, long deadline)
       return {Input::redraw};
     }
     if (TakeResized() && Resized()) return {Input::redraw};
-    if (!out_.Live() || save_.Dead() || inputEnded_) return {Input::ended};
+    if (!out_.Live() || save_.Dead() || explain_.Dead() || inputEnded_) return {Input::ended};
 
     int waitMs = -1;
     if (deadline >= 0) {
@@ -244,7 +245,7 @@ void StreamDevice::Resume() {
 
 bool StreamDevice::Finish() {
   bool ok = true;
-  for (const Sink* sink : {&out_, &save_}) {
+  for (const Sink* sink : {&out_, &save_, &explain_}) {
     if (!sink->Dead()) continue;
     ok = false;
     if (sink->stalled || sink->error == EPIPE || (sink->error == EIO && isatty(sink->fd) == 1))

@@ -28,6 +28,10 @@ class StreamDevice : public Device {
   TelnetUse Telnet() const override { return options_.telnet; }
   ReadResult Read(unsigned char* bytes, int capacity, long deadline) final;
   void Reply(const unsigned char* bytes, int count) override;
+  // Each account is written to the --explain file as it comes, whole.
+  void Explain(const char* text, std::size_t size) final {
+    Write(explain_, reinterpret_cast<const unsigned char*>(text), size);
+  }
 
  protected:
   const PosixOptions& Options() const { return options_; }
@@ -111,6 +115,7 @@ class StreamDevice : public Device {
   PosixOptions options_;
   Sink out_;
   Sink save_;
+  Sink explain_;
   bool inputEnded_ = false;
   bool resumed_ = false;  // stopped and continued since the last Read returned
   long giveUpAt_ = -1;    // after a stop request: when blocked output is given up

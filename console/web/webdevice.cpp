@@ -27,7 +27,7 @@ EM_JS(void, PageWait, (double deadline),
 EM_JS(void, PageShow, (const unsigned char* cells, int row, int col, unsigned bells, int cursor),
       { Module.vorna.Show(HEAPU8.subarray(cells, cells + 2000), row, col, bells, cursor); });
 // UTF-8 text for the page: 0 the transcript goes on, 1 lines to announce,
-// 2 the halt report.
+// 2 the halt report, 3 an account of the doctor's choices (web/panel.js).
 EM_JS(void, PageText, (int kind, const unsigned char* text, int size),
       { Module.vorna.Text(kind, HEAPU8.slice(text, text + size)); });
 
@@ -42,7 +42,7 @@ constexpr long pasteSlice = 4096;
 // Text kept for the screen reader between two waits; older lines are dropped.
 constexpr std::size_t announceLimit = 4096;
 
-enum TextKind { transcriptText = 0, announceText = 1, reportText = 2 };
+enum TextKind { transcriptText = 0, announceText = 1, reportText = 2, accountText = 3 };
 
 void SendText(TextKind kind, const std::string& text) {
   if (!text.empty())
@@ -112,6 +112,10 @@ class WebDevice : public Device {
   void Show(const Screen& s) override {
     Announce();
     Draw(s, true);
+  }
+
+  void Explain(const char* text, std::size_t size) override {
+    PageText(accountText, reinterpret_cast<const unsigned char*>(text), static_cast<int>(size));
   }
 
   // Nothing the page is given can fail to be written.

@@ -26,7 +26,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
-from harness.screens import PROMPT, Intro  # noqa: E402
+from harness.screens import PROMPT  # noqa: E402
 from harness.tmuxsession import Program  # noqa: E402
 
 
@@ -64,12 +64,7 @@ class CtrlD(unittest.TestCase):
         # Ctrl-D there ends the input.
         t = Program(fs.BINARY, env={"LC_ALL": "C.UTF-8"})
         self.addCleanup(t.close)
-        t.wait_for("Hit any key")
-        t.keys("x")
-        t.wait_for(PROMPT)
-        t.type("Ann")
-        t.keys("Enter")
-        t.wait_for(Intro("Ann"))
+        t.go_in("Ann")
         t.type("\u00e9")
         t.keys("BSpace", "C-d")
         t.wait_for(lambda lines: lines[8:10] == ["", "===>  warning"], what="the warning")

@@ -28,7 +28,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import faults as fs  # noqa: E402
 from harness.channel import Pipe  # noqa: E402
-from harness.screens import PROMPT, Farewell, Greeting, Intro  # noqa: E402
+from harness.screens import Farewell, Greeting  # noqa: E402
 from harness.tmuxsession import Program  # noqa: E402
 
 OFLAG = 1  # index of c_oflag in a termios.tcgetattr list
@@ -142,12 +142,7 @@ class LineFeedWithoutReturn(unittest.TestCase):
             with self.subTest(typed=typed):
                 t = Program(fs.BINARY, env={"LC_ALL": "C.UTF-8"}, stty=["-onlcr"])
                 self.addCleanup(t.close)
-                t.wait_for("Hit any key")
-                t.keys("x")
-                t.wait_for(PROMPT)
-                t.type("Ann")
-                t.keys("Enter")
-                t.wait_for(Intro("Ann"))
+                t.go_in("Ann")
                 t.type(typed)
                 t.wait_for(lambda lines: lines[8] == typed, what="the typed line")
                 t.keys(key)

@@ -24,6 +24,7 @@ import time
 
 from harness import process
 from harness.channel import TIMEOUT
+from harness.screens import PROMPT, Intro
 # Also for the tests: how much CPU the pane's program has used.
 from harness.process import cpu_seconds  # noqa: F401
 # The longest a pane's command may live, whatever becomes of the test.
@@ -191,6 +192,16 @@ class Program(Tmux):
             script = quote("stty", *stty) + "; " + script
         self.binary = binary
         super().__init__(quote("sh", "-c", script), cols=cols, rows=rows, env=env)
+
+    def go_in(self, name="Ann"):
+        """Leaves the title screen with a key and gives the name; returns once
+        the doctor has asked what is bothering the patient."""
+        self.wait_for("Hit any key")
+        self.keys("x")
+        self.wait_for(PROMPT)
+        self.type(name)
+        self.keys("Enter")
+        self.wait_for(Intro(name))
 
     def _file(self, name, timeout=TIMEOUT):
         return self.written(name, "the program did not end (no %s)" % name, timeout).strip()

@@ -18,21 +18,7 @@
 # Exits 77 (a skip) with the reason when makepkg, pacman, bsdtar or fakeroot is
 # missing, or when there is neither a user other than root to build as nor
 # root to install into a scratch root with.
-set -euo pipefail
-cpack="$1" build="$2" version="$3"
-keep=""
-[ "${4:-}" = --keep ] && keep="$5"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-say() { [ -z "$keep" ] || echo "$@"; }
+. "$(dirname "${BASH_SOURCE[0]}")/from_source.sh"
 
 for tool in makepkg pacman bsdtar fakeroot; do
   command -v "$tool" >/dev/null ||
@@ -51,16 +37,14 @@ else
   as_root=(unshare --map-root-user)
 fi
 
-"$cpack" --config "$build/CPackSourceConfig.cmake" -B "$work/source" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; fail "cpack could not make the source package"; }
-tarball="vorna-$version.tar.gz"
-[ -f "$work/source/$tarball" ] || fail "cpack made no $tarball"
+MakeSourceTarball
+name="$(basename "$tarball")"
 
 # The README's command, in a folder of its own that the builder may write.
 dir="$work/arch"
 mkdir "$dir"
-cp "$work/source/$tarball" "$dir/"
-(cd "$dir" && tar -xzf "$tarball" --strip-components=2 "vorna-$version/contrib/PKGBUILD") ||
+cp "$tarball" "$dir/"
+(cd "$dir" && tar -xzf "$name" --strip-components=2 "vorna-$version/contrib/PKGBUILD") ||
   fail "the source package holds no vorna-$version/contrib/PKGBUILD"
 grep -qx "pkgver=$version" "$dir/PKGBUILD" || fail "contrib/PKGBUILD is not for version $version"
 if [ "$(id -u)" -eq 0 ]; then
@@ -69,7 +53,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 builder() { (cd "$dir" && "${as_builder[@]}" env HOME="$dir" MAKEFLAGS="-j$(nproc)" "$@"); }
 builder makepkg -g >"$work/sums" 2>"$work/sums.log" || { cat "$work/sums.log" >&2; fail "makepkg -g failed"; }
-want="sha256sums=('$(sha256sum "$dir/$tarball" | cut -d ' ' -f 1)')"
+want="sha256sums=('$(sha256sum "$dir/$name" | cut -d ' ' -f 1)')"
 [ "$(cat "$work/sums")" = "$want" ] || fail "makepkg -g printed $(cat "$work/sums"), not $want"
 sed -i "s|^sha256sums=('SKIP')\$|$want|" "$dir/PKGBUILD"
 grep -qx "$want" "$dir/PKGBUILD" || fail "contrib/PKGBUILD has no sha256sums=('SKIP') line to replace"
@@ -77,7 +61,7 @@ grep -qx "$want" "$dir/PKGBUILD" || fail "contrib/PKGBUILD has no sha256sums=('S
 builder makepkg --nodeps --noconfirm >"$work/makepkg.log" 2>&1 ||
   { tail -n 40 "$work/makepkg.log" >&2; fail "makepkg could not build the package"; }
 grep -q "Validating source files with sha256sums" "$work/makepkg.log" &&
-  grep -q "$tarball ... Passed" "$work/makepkg.log" || fail "makepkg did not check the tarball's checksum"
+  grep -q "$name ... Passed" "$work/makepkg.log" || fail "makepkg did not check the tarball's checksum"
 grep -q "Starting check()" "$work/makepkg.log" || fail "makepkg did not run check()"
 # --nodeps makes makepkg say it skips the dependency checks; nothing else.
 warnings="$(grep 'WARNING' "$work/makepkg.log" | grep -v 'WARNING: Skipping dependency checks\.$' || true)"

@@ -55,9 +55,10 @@ if [ -n "$vorna" ] && command -v man >/dev/null; then
   trap 'rm -rf "$work"' EXIT
   mkdir "$work/bin" "$work/run"
   ln -s "$vorna" "$work/bin/vorna"
-  # The example from its printf to the halt report, as man renders it.
+  # The first example from its printf to the halt report, as man renders it
+  # (the --explain example after it is checked by package.how_it_answers).
   env LC_ALL=C.UTF-8 MANPAGER=cat PAGER=cat MANWIDTH=80 man -l "$page" 2>/dev/null |
-    sed -e 's/.\x08//g' -e 's/^ *//' | sed -n '/^\$ printf /,/HALT called/p' >"$work/example"
+    sed -e 's/.\x08//g' -e 's/^ *//' | awk 'done { next } /^\$ printf / { on = 1 } on { print } on && /HALT called/ { done = 1 }' >"$work/example"
   [ "$(grep -c '^\$ ' "$work/example")" -ge 3 ] ||
     { echo "FAIL: EXAMPLES has no scripted consultation to run: $(cat "$work/example")" >&2; failed=1; }
   # Each "$ command", then the lines it prints, up to the next one.

@@ -15,21 +15,7 @@
 # Exits 77 (a skip) with the reason when rpm, rpmbuild or rpmlint is
 # missing, or when installing into a scratch root is out of reach (neither
 # root nor a user namespace).
-set -euo pipefail
-cpack="$1" build="$2" version="$3"
-keep=""
-[ "${4:-}" = --keep ] && keep="$5"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-say() { [ -z "$keep" ] || echo "$@"; }
+. "$(dirname "${BASH_SOURCE[0]}")/from_source.sh"
 
 for tool in rpm rpmbuild rpmlint; do
   command -v "$tool" >/dev/null || skip "no $tool here (scripts/deps.sh rpm installs it)"
@@ -42,10 +28,7 @@ else
   skip "rpm installs into a scratch root only as root or in a user namespace, and neither is to be had"
 fi
 
-"$cpack" --config "$build/CPackSourceConfig.cmake" -B "$work/source" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; fail "cpack could not make the source package"; }
-tarball="$work/source/vorna-$version.tar.gz"
-[ -f "$tarball" ] || fail "cpack made no vorna-$version.tar.gz"
+MakeSourceTarball
 
 # rpmbuild carries the tarball's own file mode, and the spec's as the umask
 # gives it, into the source RPM (rpmlint: strange-permission under umask 077);

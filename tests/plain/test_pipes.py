@@ -9,6 +9,7 @@ file gives.
 """
 
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -18,6 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import accounts  # noqa: E402
 from harness.channel import TIMEOUT, Pipe  # noqa: E402
 from harness.output import plain_problem  # noqa: E402
 from harness.screens import HALT_REPORT as HALT, WARNING_REPORT as WARNING  # noqa: E402
@@ -157,7 +159,8 @@ class OptionsTest(unittest.TestCase):
         out, err, status = RunFile(b"", ["--help"])
         self.assertEqual(status, 0)
         self.assertTrue(out.startswith(b"Usage: vorna "), out)
-        for option in (b"--save FILE", b"--idle-timeout SECONDS", b"--help", b"--version"):
+        for option in (b"--save FILE", b"--explain FILE", b"--seed N", b"--idle-timeout SECONDS",
+                       b"--help", b"--version"):
             self.assertIn(option, out)
         self.assertEqual(err, b"")
         out, err, status = RunFile(b"", ["--version"])
@@ -177,7 +180,11 @@ class OptionsTest(unittest.TestCase):
     def test_bad_usage_is_refused_before_the_title(self):
         for args in (["--nonsense"], ["--idle-timeout", "soon"], ["--idle-timeout", "+5"],
                      ["--idle-timeout", " 5"], ["--save"],
-                     ["--save", "/nonexistent/folder/talk.txt"], ["--help", "--nonsense"]):
+                     ["--save", "/nonexistent/folder/talk.txt"], ["--help", "--nonsense"],
+                     ["--explain"], ["--explain", "/nonexistent/folder/why.txt"],
+                     ["--explain", "/dev/null", "--save", "/nonexistent/talk.txt"], ["--seed"],
+                     ["--seed", "65536"], ["--seed", "-1"], ["--seed", "one"], ["--seed", ""],
+                     ["--seed", "42", "--nonsense"]):
             with self.subTest(args=args):
                 out, err, status = RunFile(b"\nAnn\nbye\n", args)
                 self.assertEqual(status, 64)
@@ -241,6 +248,71 @@ class SaveTest(unittest.TestCase):
         out, err, status = RunFile(b"\nAnn\nbye\n", ["--save", "/dev/full"])
         self.assertEqual(status, 1)
         self.assertIn(b"vorna: cannot write the saved consultation: No space left on device\n",
+                      err)
+
+
+class ExplainTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.path = os.path.join(self.dir, "why.txt")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def test_the_accounts_leave_the_transcript_as_it_was(self):
+        talk = Read("talk.txt")
+        plain, _, plain_status = RunFile(talk)
+        out, err, status = RunFile(talk, ["--explain", self.path])
+        self.assertEqual(out, plain)
+        self.assertEqual((status, err), (plain_status, b""))
+        self.assertEqual(stat.S_IMODE(os.stat(self.path).st_mode), 0o600)
+        with open(self.path, encoding="utf-8") as f:
+            told = accounts.Split(f.read())
+        # The start, then one account for each line after the name.
+        typed = talk.decode().split("\n")[2:]
+        typed = [line for line in typed if line]
+        self.assertEqual([a[0] for a in told],
+                         ["Start"] + ["Turn %d" % n for n in range(1, len(typed) + 1)])
+        self.assertIn("  Seed:     a key was waiting at the title screen's first look: the seed "
+                      "is 1", told[0])
+        lines = out.decode().split("\n")
+        for account, line in zip(told[1:], typed):
+            self.assertEqual(accounts.Field(account, "Typed"), '"%s"' % line)
+            reply = accounts.Reply(account)
+            if reply is not None:  # the farewell has none
+                # The reply two lines below the typed line in the transcript.
+                at = lines.index(line)
+                self.assertEqual(accounts.Reply(account).rstrip(), lines[at + 2].rstrip())
+                lines = lines[at + 3:]
+        self.assertIsNotNone(accounts.Field(told[-1], "Farewell"))
+
+        # A second consultation is added after the first.
+        RunFile(b"\nBob\nhello\nbye\n", ["--explain", self.path])
+        with open(self.path, encoding="utf-8") as f:
+            both = accounts.Split(f.read())
+        self.assertEqual([a[0] for a in both[len(told):]], ["Start", "Turn 1", "Turn 2"])
+
+    def test_a_seed_gives_the_same_consultation(self):
+        talk = Read("talk.txt")
+        first, _, _ = RunFile(talk, ["--seed", "31337"])
+        second, _, _ = RunFile(talk, ["--seed", "31337"])
+        self.assertEqual(first, second)
+        unseeded, _, _ = RunFile(talk)
+        self.assertNotEqual(first, unseeded)  # the seed counts
+        # Over a pipe, however it is written, and with the accounts.
+        p = Piped(["--seed", "31337", "--explain", self.path])
+        self.addCleanup(p.close)
+        p.read_until(b"Bill enclosed.")
+        time.sleep(0.2)
+        p.send(talk)
+        self.assertEqual(p.wait(), 2)
+        self.assertEqual(p.output, first)
+        with open(self.path, encoding="utf-8") as f:
+            self.assertIn("  Fixed:    --seed 31337 takes its place: the seed is 31337",
+                          accounts.Split(f.read())[0])
+
+    def test_an_accounts_file_that_cannot_be_written_ends_the_consultation(self):
+        out, err, status = RunFile(b"\nAnn\nhello\nbye\n", ["--explain", "/dev/full"])
+        self.assertEqual(status, 1)
+        self.assertIn(b"vorna: cannot write the accounts (--explain): No space left on device\n",
                       err)
 
 

@@ -15,6 +15,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import accounts  # noqa: E402
 from harness.screens import PROMPT, RECORD, TITLE, WELCOME, Farewell, Greeting, Intro  # noqa: E402
 from harness.tmuxsession import Program, Tmux, cpu_seconds, quote  # noqa: E402
 
@@ -147,6 +148,52 @@ class TmuxTest(unittest.TestCase):
         self.assertEqual(t.status(), 2)
         self.AssertRows(t, ["bye", "", Farewell("Ann"), "", "", "===>  HALT called"], top=11)
         self.assertEqual(t.stty_after(), before)
+
+    def Consult(self, args, title_wait, lines):
+        """A consultation with args, the title left after title_wait seconds:
+        the screen after each line's reply, and the program itself."""
+        t = self.Start(args=args)
+        t.wait_for("Hit any key")
+        time.sleep(title_wait)
+        t.keys("x")
+        t.wait_for(PROMPT)
+        t.type("Ann")
+        t.keys("Enter")
+        self.AssertRows(t, Greeting("Ann"))
+        screens = []
+        for n, line in enumerate(lines):
+            t.type(line)
+            t.keys("Enter")
+            t.wait_cursor((0, 8 + 3 * (n + 1)))
+            screens.append(t.lines())
+        return t, screens
+
+    def test_explain_and_seed_in_the_full_screen(self):
+        lines = ["I feel you are mean to me", "do you think i am mad", "the weather is nice",
+                 "can you help me with my work"]
+        t, screens = self.Consult(["--seed", "4242", "--explain", "why.txt"], 0.1, lines)
+        # Every reply on the screen is the one its account describes.
+        text = open(os.path.join(t.dir, "why.txt")).read()
+        told = accounts.Split(text)
+        self.assertEqual([a[0] for a in told], ["Start"] + ["Turn %d" % n for n in range(1, 5)])
+        self.assertIn("  Fixed:    --seed 4242 takes its place: the seed is 4242", told[0])
+        for n, (line, screen) in enumerate(zip(lines, screens)):
+            self.assertEqual(screen[8 + 3 * n], line)
+            self.assertEqual(accounts.Field(told[n + 1], "Typed"), '"%s"' % line)
+            self.assertEqual(accounts.Reply(told[n + 1]).rstrip(), screen[10 + 3 * n])
+        self.assertEqual(os.stat(os.path.join(t.dir, "why.txt")).st_mode & 0o777, 0o600)
+        t.type("bye")
+        t.keys("Enter")
+        self.assertEqual(t.status(), 2)
+        self.assertEqual(accounts.Split(open(os.path.join(t.dir, "why.txt")).read())[-1][0],
+                         "Turn 5")
+
+        # The same seed after another wait gives the same consultation, and
+        # without --explain the screen is the same.
+        for args, wait in ((["--seed", "4242"], 1.5), (["--seed", "4242", "--explain", "w"], 0.6)):
+            with self.subTest(args=args):
+                _, again = self.Consult(args, wait, lines)
+                self.assertEqual(again, screens)
 
     def test_escape_at_name_prompt_gives_empty_name(self):
         t = self.Start()

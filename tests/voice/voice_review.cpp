@@ -3,17 +3,27 @@
 //   voice_review lines FILE    for each patient line of FILE: the row that
 //                              answers, and the reply each template gives
 //   voice_review rests [ROW]   each insertion template of our own rows (or of
-//                              row ROW) with a fixed set of rests after its
-//                              keyword: a noun phrase, an infinitive, "it",
-//                              "me", a gerund, a negative, a plan, an
-//                              adjective, the end of the line, and the ends
-//                              of the keyword's own word ("d", "n't", "not")
+//                              row ROW) with the rests a patient could type
+//                              after its keyword, chosen by what the keyword's
+//                              last words can take: a complement ("I am"),
+//                              an object ("I hate"), a verb ("I can't"), a
+//                              clause ("when") or a noun ("your"); among them
+//                              past tenses, clauses lifted out of a longer
+//                              sentence, a generic "your", the ends of the
+//                              keyword's own word, and the end of the line
 //   voice_review bundle FILE [ORDER]
 //                              the grader's bundle: numbered replies to the
 //                              lines of FILE, patient line and reply only
 //   voice_review key FILE [ORDER]
 //                              for each number of the bundle: where the reply
 //                              came from (ours, telling or stock), row, template
+//   voice_review paired FILE ORDER OLD_LINES KEY
+//                              a bundle of two versions' replies to the lines
+//                              of FILE: this build's and those an earlier
+//                              build wrote with "lines FILE" to OLD_LINES;
+//                              each distinct reply to a line once, shuffled;
+//                              its key, one line per version and template
+//                              that gives the reply, goes to the file KEY
 //
 // With ORDER (a number other than 0), the bundle and its key number the same
 // replies in an order shuffled from that number, so that a grader cannot line
@@ -154,32 +164,169 @@ int Lines(const char* path) {
   return 0;
 }
 
-struct Rest {
-  const char* kind;
-  const char* words;  // typed after the keyword
-  bool glued;         // no blank between the keyword and the words
-};
-
-const Rest rests[] = {
-    {"noun phrase", "my job", false},
-    {"infinitive", "to be left alone", false},
-    {"it", "it", false},
-    {"me", "me", false},
-    {"gerund", "going out alone", false},
-    {"negative", "not happy", false},
-    {"plan", "I will leave him", false},
-    {"adjective", "tired", false},
-    {"end of line", "", false},
-    {"past suffix", "d my father", true},
-    {"n't suffix", "n't sure", true},
-    {"not suffix", "not sleep", true},
-};
-
 std::string Upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
 }
+
+// A rest of the sentence that can follow a keyword, as a patient would type
+// it: words that begin with a blank are separate words, others end the
+// keyword's own word ("d" makes "hated"). Words before the keyword show it
+// lifted out of a longer sentence.
+struct Rest {
+  const char* kind;
+  const char* follows;  // the kinds of keyword it can follow, or their last words
+  const char* before;
+  const char* words;
+};
+
+// A keyword's kind, from its last words: what can grammatically follow it.
+std::string KindOf(const std::string& keyword) {
+  std::vector<std::string> words;
+  std::string w;
+  for (const char c : keyword + " ") {
+    if (c != ' ') {
+      w += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    } else if (!w.empty()) {
+      words.push_back(w);
+      w.clear();
+    }
+  }
+  if (words.empty()) return "clause";
+  const std::string last = words.back();
+  const std::string before = words.size() > 1 ? words[words.size() - 2] : "";
+  if (last == "am" || last == "i'm" || last == "you're" || last == "are" || last == "feel" ||
+      (last == "you" && before == "are") || (last == "i" && before == "am"))
+    return "complement";
+  if (last == "like" || last == "love" || last == "hate" || last == "want") return "object";
+  if (last == "can" || last == "can't" || last == "don't" || last == "do" || last == "i" ||
+      last == "you")
+    return "verb";
+  if (last == "your" || last == "my") return "noun";
+  return "clause";
+}
+
+std::string LastWord(const std::string& keyword) {
+  std::string k = keyword;
+  while (!k.empty() && k.back() == ' ') k.pop_back();
+  std::string last = k.substr(k.find_last_of(' ') + 1);
+  for (char& c : last)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return last;
+}
+
+// Whether rest r can follow keyword: one of its tags names the keyword's kind,
+// its last word, or the whole keyword with "_" for its inner blanks ("can_i").
+bool Follows(const Rest& r, const std::string& keyword) {
+  const std::string kind = KindOf(keyword), last = LastWord(keyword);
+  std::string whole;
+  for (const char c : Upper(keyword)) {
+    if (c != ' ') {
+      whole += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    } else if (!whole.empty() && whole.back() != '_') {
+      whole += '_';
+    }
+  }
+  if (!whole.empty() && whole.back() == '_') whole.pop_back();
+  std::string tag;
+  for (const char c : std::string(r.follows) + " ") {
+    if (c != ' ') {
+      tag += c;
+      continue;
+    }
+    if (tag == kind || tag == last || tag == whole) return true;
+    tag.clear();
+  }
+  return false;
+}
+
+const Rest rests[] = {
+    // After "I am", "I'm", "are you": what the patient says they are.
+    {"adjective", "complement", "", " lonely"},
+    {"adjective+", "complement", "", " scared of dying"},
+    {"noun phrase", "complement", "", " a widow"},
+    {"progressive", "complement", "", " going to lose my job"},
+    {"progressive", "complement", "", " having trouble sleeping"},
+    {"passive", "complement", "", " being bullied at work"},
+    {"negative", "complement", "", " not sure"},
+    {"good news", "complement", "", " so happy today"},
+    {"place", "complement", "", " in danger at home"},
+    {"number", "complement", "", " 45"},
+    {"swap at end", "complement", "", " listening to me"},
+    {"adverb", "you", "how", " today"},
+    {"question", "you", "where", " from"},
+    {"lifted", "complement", "I listen to jazz while", " working"},
+    {"lifted", "complement", "sorry", " late"},
+    {"lifted", "complement", "I think", " going mad"},
+    {"claim", "complement", "doctor I think", " dying"},
+    {"claim", "complement", "I think", " having a panic attack"},
+    {"fear", "complement", "", " scared of what I might do"},
+    {"idiom", "complement", "", " under a lot of pressure"},
+    {"apology", "complement", "", " sorry to bother you"},
+    // After "I like", "I hate": what the patient likes or hates.
+    {"noun phrase", "object", "", " my job"},
+    {"plural", "object", "", " cats"},
+    {"gerund", "object", "", " being on my own"},
+    {"infinitive", "object", "", " to sing in the bath"},
+    {"it", "object", "", " it"},
+    {"you", "object", "", " you"},
+    {"myself", "object", "", " myself"},
+    {"contrast", "object", "", " being a mum but it's hard"},
+    {"past", "object", "", "d my father"},
+    // After "I don't", "I can", "you do": a verb and what follows it.
+    {"verb", "verb", "", " sleep at night"},
+    {"verb", "can can't", "", " cope"},
+    {"know", "don't do", "", " know"},
+    {"want", "don't do", "", " want to be alone"},
+    {"me", "verb", "", " help me"},
+    {"stop", "verb", "", " stop thinking about it"},
+    {"question", "can't", "", " sleep, is that normal?"},
+    {"think so", "don't do", "", " think so"},
+    {"request", "can_i", "", " have some sleeping pills"},
+    {"what", "can_i", "what", " do about it"},
+    {"lifted", "don't", "my sister and", " speak any more"},
+    {"lifted", "don't", "he makes me do it when", " want to"},
+    {"n't", "can", "", "'t help me"},
+    {"not", "can", "", "not sleep"},
+    {"generic", "can", "", "'t trust anyone these days"},
+    {"n't", "do", "", "n't understand"},
+    {"n't + me", "do", "", "n't listen to me"},
+    {"doctor", "do", "thank", "ctor"},
+    {"what", "do", "what would", ""},
+    // After "when", "think": a clause.
+    {"clause", "when think", "", " my wife talks to other men"},
+    {"I clause", "when think", "", " I stand up"},
+    {"I was", "when think", "", " I was a child"},
+    {"past", "when think", "", " he left me"},
+    {"i'm", "when think", "", " I'm on my own"},
+    {"question", "when", "", " will I get better"},
+    {"generic you", "when", "is it normal to feel dizzy", " you stand up"},
+    {"I might", "think", "", " I might have cancer"},
+    {"about", "think", "sometimes I", " about killing myself"},
+    {"so", "think", "I", " so"},
+    {"-ing", "think", "I keep", "ing about dropping out"},
+    {"-s", "think", "my doctor", "s I drink too much"},
+    // After "who".
+    {"question", "who", "", " cares"},
+    {"question", "who", "", " would want me"},
+    {"question", "who", "", " knows"},
+    {"relative", "who", "my friend", " died last year"},
+    {"relative", "who", "my mum", " has dementia"},
+    {"relative", "who", "there is nobody", " understands me"},
+    {"whole", "who", "my", "le life is a mess"},
+    {"whose", "who", "", "se fault is it"},
+    // After "your".
+    {"complaint", "noun", "", " waiting room is freezing"},
+    {"was", "noun", "", " advice was useless"},
+    {"are", "noun", "", " hands are cold"},
+    {"fault", "noun", "it's all", " fault"},
+    {"thanks", "noun", "thank you for", " help"},
+    {"generic", "noun", "it gets on", " nerves all the time"},
+    {"generic", "noun", "you can't trust", " own family"},
+    // Any keyword at the end of the line.
+    {"end of line", "complement object verb clause noun", "", ""},
+};
 
 void ShowRests(int row) {
   const std::string keyword = Str(KeywordTable[row].keyword);
@@ -189,9 +336,13 @@ void ShowRests(int row) {
     std::cout << "row " << row << " \"" << keyword << "\" " << (k == 0 ? "A" : "B") << ": \""
               << texts[k] << "\"\n";
     for (const Rest& r : rests) {
-      std::string typed = keyword;
-      if (!r.glued && !typed.empty() && typed.back() != ' ' && r.words[0]) typed += ' ';
-      typed += r.words;
+      if (!Follows(r, keyword)) continue;
+      std::string typed = r.before;
+      if (!typed.empty() && keyword[0] != ' ') typed += ' ';
+      typed += keyword;
+      const char* words = r.words;
+      if (typed.back() == ' ' && words[0] == ' ') ++words;
+      typed += words;
       const std::string line = testkit::Normalise(typed).line;
       const std::size_t p = line.find(Upper(keyword));
       if (p == std::string::npos) continue;
@@ -199,7 +350,10 @@ void ShowRests(int row) {
                                             k == 0 ? testkit::Template::A : testkit::Template::B);
       char kind[16];
       std::snprintf(kind, sizeof kind, "%-12s", r.kind);
-      std::cout << "  " << kind << "| " << Marked(reply) << "\n";
+      std::cout << "  " << kind << "| " << Marked(reply);
+      if (r.before[0] || (r.words[0] && r.words[0] != ' '))
+        std::cout << "   <- " << typed.substr(typed[0] == ' ' ? 1 : 0);
+      std::cout << "\n";
     }
     std::cout << "\n";
   }
@@ -261,9 +415,112 @@ int Bundle(const char* path, bool key, std::uint32_t order) {
   return 0;
 }
 
+// The turns another build of this tool wrote with "lines" for the same file,
+// as an earlier version of the texts answers them.
+std::vector<Turn> ReadTurns(const char* path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "voice_review: cannot read " << path << "\n";
+    std::exit(1);
+  }
+  std::vector<Turn> turns;
+  std::string line;
+  const std::string mark = "  [long]";
+  while (std::getline(in, line)) {
+    if (line.rfind("> ", 0) == 0) {
+      turns.emplace_back();
+      turns.back().typed = line.substr(2);
+    } else if (turns.empty()) {
+      continue;
+    } else if (line == "  (the farewell)") {
+      turns.back().farewell = true;
+    } else if (line.rfind("  row ", 0) == 0) {
+      turns.back().row = std::atoi(line.c_str() + 6);
+    } else if (line.rfind("  A: ", 0) == 0 || line.rfind("  B: ", 0) == 0) {
+      std::string reply = line.substr(5);
+      if (reply.size() >= mark.size() &&
+          reply.compare(reply.size() - mark.size(), mark.size(), mark) == 0)
+        reply.erase(reply.size() - mark.size());
+      turns.back().reply[line[2] == 'A' ? 0 : 1] = reply;
+    }
+  }
+  return turns;
+}
+
+// One numbered reply of a paired bundle: a patient's line and a reply to it,
+// with every version and template that gives that reply to that line.
+struct Use {
+  const char* version;
+  int row;
+  int k;
+};
+struct PairedEntry {
+  const Turn* turn;  // the new version's turn
+  std::string reply;
+  std::vector<Use> uses;
+};
+
+// A paired bundle: the replies of two versions of the texts to the lines of
+// path, each distinct reply to a line once, shuffled from order, so that a
+// reader grades both versions in one reading without knowing which gave what.
+// The bundle goes to standard output, its key to keyPath.
+int Paired(const char* path, std::uint32_t order, const char* oldLines, const char* keyPath) {
+  const std::vector<Turn> now = Answer(ReadLines(path));
+  const std::vector<Turn> before = ReadTurns(oldLines);
+  if (before.size() != now.size()) {
+    std::cerr << "voice_review: " << oldLines << " answers " << before.size() << " lines, " << path
+              << " holds " << now.size() << "\n";
+    return 1;
+  }
+  std::vector<PairedEntry> entries;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (before[i].typed != now[i].typed) {
+      std::cerr << "voice_review: line " << i + 1 << " differs: \"" << before[i].typed
+                << "\" against \"" << now[i].typed << "\"\n";
+      return 1;
+    }
+    const std::size_t first = entries.size();
+    for (const auto& [version, t] : {std::pair{"old", &before[i]}, std::pair{"new", &now[i]}}) {
+      if (t->farewell) continue;
+      for (int k = 0; k < 2; ++k) {
+        std::size_t e = first;
+        while (e < entries.size() && entries[e].reply != t->reply[k]) ++e;
+        if (e == entries.size()) entries.push_back({&now[i], t->reply[k], {}});
+        entries[e].uses.push_back({version, t->row, k});
+      }
+    }
+  }
+  if (order != 0) {
+    std::mt19937 draw(order);
+    for (std::size_t i = entries.size(); i > 1; --i) {
+      const std::size_t j = draw() % i;
+      std::swap(entries[i - 1], entries[j]);
+    }
+  }
+  std::ofstream key(keyPath);
+  if (!key) {
+    std::cerr << "voice_review: cannot write " << keyPath << "\n";
+    return 1;
+  }
+  key << "# number version source row template\n";
+  if (order != 0) key << "# order " << order << "\n";
+  int n = 0;
+  for (const PairedEntry& e : entries) {
+    ++n;
+    std::cout << n << ". Patient: " << e.turn->typed << "\n   Doctor:  " << e.reply << "\n\n";
+    for (const Use& u : e.uses)
+      key << n << " " << u.version << " " << Source(u.row) << " " << u.row << " "
+          << (u.row == 0 ? "-"
+              : u.k == 0 ? "A"
+                         : "B")
+          << "\n";
+  }
+  return key ? 0 : 1;
+}
+
 int Usage() {
   std::cerr << "usage: voice_review lines FILE | rests [ROW] | bundle FILE [ORDER] | key FILE "
-               "[ORDER]\n";
+               "[ORDER] | paired FILE ORDER OLD_LINES KEY\n";
   return 2;
 }
 
@@ -279,5 +536,8 @@ int main(int argc, char** argv) {
         argc == 4 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 0;
     return Bundle(argv[2], what == "key", order);
   }
+  if (what == "paired" && argc == 6)
+    return Paired(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)), argv[4],
+                  argv[5]);
   return Usage();
 }

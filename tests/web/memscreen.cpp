@@ -2,7 +2,8 @@
 // compare the page with it: the bytes on standard input are typed as a
 // terminal sends them, the seed is the first argument. Prints one JSON object:
 // the screen's 25 rows (each cell's glyph, as the page draws it), the cursor,
-// and the plain transcript with the halt report.
+// the plain transcript with the halt report, and the accounts of the doctor's
+// choices, as the page's "Behind the reply" gets them.
 //
 //   vorna_memscreen SEED < keys
 #include <cstdio>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
   app::RunOptions options;
   options.fixedSeed = true;
   options.seed = static_cast<std::uint16_t>(std::atoi(argv[1]));
+  options.seedGivenBy = "#seed=";
+  options.explain = true;
   app::RunProgram(device, "", options);
 
   const console::Screen& s = console::TheScreen();
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     out += (r > 0 ? ", " : "") + Json(row);
   }
   out += "], \"row\": " + std::to_string(s.row) + ", \"col\": " + std::to_string(s.col);
-  out += ", \"transcript\": " + Json(device.TranscriptText()) + "}\n";
+  out += ", \"transcript\": " + Json(device.TranscriptText());
+  out += ", \"accounts\": " + Json(device.Accounts()) + "}\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
 }

@@ -37,6 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, ".."))
 import bidi  # noqa: E402
+from harness import accounts  # noqa: E402
 from harness.screens import PROMPT, RECORD, TITLE, WELCOME, Farewell, Greeting, Intro  # noqa: E402
 from PIL import Image  # noqa: E402
 from webpage import ActionChains, Browser, Keys, Page, StaticServer  # noqa: E402
@@ -287,17 +288,17 @@ class PageTest(unittest.TestCase):
             ((Keys.F6,), "F6", False), ((Keys.F7,), "F7", False), ((Keys.F10,), "F10", False),
             ((Keys.F11,), "F11", False), ((Keys.F12,), "F12", False), ((Keys.TAB,), "Tab", False),
             ((Keys.TAB, shift), "Shift+Tab", False),
-            (("q",), "q", True), (("q",), "q", True), ((Keys.BACKSPACE,), "Backspace", True),
-            (("d", ctrl), "Ctrl+d", True), (("l", ctrl), "Ctrl+l", True),
+            # Ctrl-D while the line holds the q: taken, and dropped by the program.
+            (("q",), "q", True), (("d", ctrl), "Ctrl+d", True),
+            ((Keys.BACKSPACE,), "Backspace", True), (("l", ctrl), "Ctrl+l", True),
             ((Keys.F2,), "F2", True), ((Keys.ARROW_LEFT,), "ArrowLeft", True),
         ]
         for keys, _, _ in cases:
             self.page.Press(*keys)
-        self.page.WaitForText("q<K")
+        self.page.WaitForText("<K")
         self.assertEqual([tuple(s) for s in self.Js("return window.seen")],
                          [(name, taken) for _, name, taken in cases])
-        # Ctrl-D in a line that holds something (a q is left) does nothing.
-        self.assertEqual(self.page.Text()[-1], "q<K", "q q, one erased; F2 and the left arrow typed")
+        self.assertEqual(self.page.Text()[-1], "<K", "q, erased; F2 and the left arrow typed")
         self.assertFalse(self.page.Ended())
 
     def test_ctrl_l_draws_the_screen_again(self):
@@ -611,6 +612,130 @@ class ChromiumTest(PageTest):
         heading = next(line for line in TITLE if line.strip())
         self.assertTrue(saved.startswith(heading), "the second consultation's title first")
         self.assertEqual(saved.count(heading), 1)
+
+    # --- Behind the reply ---
+
+    LINES = ["I feel you are mean to me", "do you think i am mad", "the weather is nice",
+             "can you help me with my work"]
+
+    def Consult(self, seed):
+        """A consultation with a seed and LINES; the keys as a terminal sends them."""
+        self.Begin(fragment="#seed=%d" % seed)
+        keys = b"xAnn\r"
+        for line in self.LINES:
+            self.page.Type(line + "\n")
+            self.AwaitReply(line)
+            keys += line.encode() + b"\r"
+        return keys
+
+    def ScreenBox(self):
+        return self.Js("const r = document.getElementById('screen').getBoundingClientRect();"
+                       "return [r.left, r.top, r.width, r.height];")
+
+    def Accessible(self, node_id):
+        """The role, name and expanded state screen readers get for an element."""
+        node = self.Cdp("DOM.querySelector", nodeId=self.Cdp("DOM.getDocument")["root"]["nodeId"],
+                        selector="#" + node_id)["nodeId"]
+        ax = self.Cdp("Accessibility.getPartialAXTree", nodeId=node,
+                      fetchRelatives=False)["nodes"][0]
+        states = {p["name"]: p["value"]["value"] for p in ax.get("properties", [])}
+        return ax["role"]["value"], ax["name"]["value"], states.get("expanded")
+
+    def test_behind_the_reply_opened_by_keyboard_shows_the_last_turn(self):
+        keys = self.Consult(2718)
+        want = InMemory(keys, 2718)
+        rows = self.page.Rows()
+        self.assertEqual(rows, Trimmed(want["rows"]))
+        box = self.ScreenBox()
+
+        # Closed, the panel is one button, and the screen is where and as
+        # large as it is without the panel at all.
+        self.assertTrue(self.Js("return document.getElementById('behind-panel').hidden"))
+        self.assertEqual(self.Accessible("behind-button"), ("button", "Behind the reply", False))
+        self.Js("""const b = document.getElementById('behind'), l = document.querySelector('link[href="panel.css"]');
+                   window.kept = [b, l]; b.remove(); l.remove();""")
+        self.assertEqual(self.ScreenBox(), box, "the screen without the panel")
+        self.Js("""document.getElementById('help').after(window.kept[0]);
+                   document.head.append(window.kept[1]);""")
+        self.page.WaitFor(lambda: self.ScreenBox() == box, "the panel's style back")
+
+        # Opened from the keyboard: Tab from the screen reaches the button.
+        self.assertEqual(self.Js("return document.activeElement.id"), "keys")
+        self.page.Press(Keys.TAB)
+        self.assertEqual(self.Js("return document.activeElement.id"), "behind-button")
+        self.page.Press(Keys.ENTER)
+        self.page.WaitFor(lambda: not self.Js(
+            "return document.getElementById('behind-panel').hidden"), "the panel to open")
+        self.assertEqual(self.Accessible("behind-button"), ("button", "Behind the reply", True))
+        role, name, _ = self.Accessible("behind-log")
+        self.assertEqual((role, name), ("region", "How each reply was made, the latest last"))
+        self.assertEqual(self.Js("return document.activeElement.id"), "behind-button")
+
+        # It shows every turn's account, the latest last and in view, each the
+        # same as the program writes (the start's says how long the page's
+        # title waited); the last one's reply is the one on the screen.
+        shown = self.Js("return Array.from(document.querySelectorAll('#behind-log pre'),"
+                        " p => Array.from(p.children, s => s.textContent).join('\\n'))")
+        shown = accounts.Split("\n\n".join(shown))
+        told = accounts.Split(want["accounts"])
+        self.assertEqual(shown[1:], told[1:])
+        self.assertEqual(told[-1][0], "Turn 4")
+        self.assertEqual(shown[0][0], "Start")
+        self.assertIn("  Fixed:    #seed=2718 takes its place: the seed is 2718", shown[0])
+        self.assertEqual(accounts.Reply(told[-1]).rstrip(), rows[19].rstrip())
+        in_view = self.Js("""const log = document.getElementById('behind-log');
+            const last = log.lastElementChild.getBoundingClientRect(), r = log.getBoundingClientRect();
+            return last.bottom <= r.bottom + 1 && r.bottom <= innerHeight;""")
+        self.assertTrue(in_view, "the latest account in view")
+        # axe cannot tell the colours behind accounts scrolled out of the
+        # log's view: judged with the log at its full height for the while.
+        self.Js("document.getElementById('behind-log').style.maxHeight = 'none'")
+        self.Axe("with the panel open")
+        self.Js("document.getElementById('behind-log').style.maxHeight = ''")
+        # Keys pressed in the panel are the panel's: the Enter that opened it
+        # and a letter typed after it left the screen as it was.
+        self.page.Type("x")
+        time.sleep(0.3)
+        self.assertEqual(self.page.Rows(), rows)
+
+        # Back on the screen, typing goes to the doctor, and the new turn's
+        # account comes in as the latest.
+        self.page.Press(Keys.TAB, Keys.SHIFT)
+        self.assertEqual(self.Js("return document.activeElement.id"), "keys")
+        self.page.Type("hello\n")
+        self.AwaitReply("hello")
+        last = self.Js("return document.querySelector('#behind-log pre:last-child').textContent")
+        self.assertTrue(last.startswith("Turn 5  Typed:    \"hello\""), last)
+
+        # Closed again, the screen is as large as before.
+        self.page.Press(Keys.TAB)
+        self.page.Press(Keys.ENTER)
+        self.page.WaitFor(lambda: self.ScreenBox() == box, "the screen back to its size")
+        self.assertEqual(self.Accessible("behind-button")[2], False)
+
+    def test_behind_the_reply_saves_the_accounts(self):
+        keys = self.Consult(99)
+        downloads = self.stack.enter_context(tempfile.TemporaryDirectory())
+        self.Cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        self.driver.find_element("id", "behind-button").click()
+        # A click with the mouse leaves the keys to the doctor.
+        self.assertNotEqual(self.Js("return document.activeElement.id"), "behind-button")
+        self.driver.find_element("id", "behind-save").click()
+        path = os.path.join(downloads, "accounts.txt")
+        self.page.WaitFor(lambda: os.path.exists(path), "the download")
+        with open(path, encoding="utf-8", newline="") as f:
+            saved = f.read()
+        want = InMemory(keys, 99)["accounts"]
+        self.assertTrue(saved.startswith("Start\n"), saved[:100])
+        self.assertEqual(saved[saved.index("Turn 1\n"):], want[want.index("Turn 1\n"):])
+        # The consultation itself is saved as ever, the accounts left out.
+        self.page.Type("bye\n")
+        self.page.WaitFor(self.page.Ended, "the end of the consultation")
+        self.driver.find_element("id", "save").click()
+        consultation = os.path.join(downloads, "consultation.txt")
+        self.page.WaitFor(lambda: os.path.exists(consultation), "the download")
+        with open(consultation, encoding="utf-8", newline="") as f:
+            self.assertEqual(f.read(), InMemory(keys + b"bye\r", 99)["transcript"])
 
     # --- The page's figures ---
 

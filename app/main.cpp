@@ -13,6 +13,29 @@ namespace {
 // What sysexits.h calls a usage error: a bad option, or a file that will not open.
 constexpr int usageError = 64;
 
+// Says why the --save file will not do.
+void SaveProblem(const char* path, console::SaveRefusal refusal) {
+  using enum console::SaveRefusal;
+  switch (refusal) {
+    case notYours:
+      std::fprintf(stderr, "vorna: will not save to %s: it belongs to another user\n", path);
+      break;
+    case openToOthers:
+      std::fprintf(stderr,
+                   "vorna: will not save to %s: other users can open it (chmod 600 %s makes it "
+                   "yours alone)\n",
+                   path, path);
+      break;
+    case noReader:
+      std::fprintf(stderr, "vorna: will not save to %s: it is a pipe that nothing reads from\n",
+                   path);
+      break;
+    case none:
+      std::fprintf(stderr, "vorna: cannot open %s: %s\n", path, std::strerror(errno));
+      break;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,13 +59,19 @@ int main(int argc, char** argv) {
   }
 
   console::PosixOptions device = console::DetectOptions();
-  // The saved consultation and the accounts are opened alike.
+  if (options.interactive) device.interactive = true;
+  if (options.telnet && device.telnet == console::TelnetUse::answer)
+    device.telnet = console::TelnetUse::offer;
+  device.idleTimeoutMs = options.idleTimeoutMs;
+  // The saved consultation and the accounts (which hold what was typed too)
+  // are opened alike, and refused alike.
   for (auto [file, fd] : {std::pair{options.saveFile, &device.saveFd},
                           std::pair{options.explainFile, &device.explainFd}}) {
     if (file == nullptr) continue;
-    *fd = console::OpenSaveFile(file);
+    console::SaveRefusal refusal;
+    *fd = console::OpenSaveFile(file, refusal);
     if (*fd < 0) {
-      std::fprintf(stderr, "vorna: cannot open %s: %s\n", file, std::strerror(errno));
+      SaveProblem(file, refusal);
       return usageError;
     }
   }

@@ -13,13 +13,19 @@ const char usage[] =
     "any WORDS after it are your first line, as if typed ahead.\n"
     "\n"
     "  --save FILE             append the consultation, as plain text, to FILE\n"
-    "                          (created readable by you alone)\n"
+    "                          (yours alone: created so; one others may open is\n"
+    "                          refused)\n"
     "  --explain FILE          append to FILE, for every reply, how the doctor\n"
-    "                          chose it (created readable by you alone)\n"
+    "                          chose it (yours alone, as --save's FILE)\n"
     "  --seed N                start from seed N (0 to 65535) instead of the time\n"
     "                          waited on the title screen: the same lines then get\n"
     "                          the same replies every time\n"
-    "  --idle-timeout SECONDS  end the consultation after SECONDS with no key\n"
+    "  --idle-timeout SECONDS  end the consultation after SECONDS with no key, or\n"
+    "                          with output nobody takes\n"
+    "  --interactive           take keys from a pipe as a person's: timed, as at\n"
+    "                          a terminal (for sshd's sessions without one)\n"
+    "  --telnet                on a network connection, offer a telnet client\n"
+    "                          character at a time, echoed by vorna\n"
     "  --help                  show this help and end\n"
     "  --version               show the version and end\n"
     "  --                      end of options: every word after it is typed ahead\n"
@@ -65,6 +71,10 @@ const char* ParseOptions(int argc, const char* const* argv, Options& o, char* er
       o.help = true;
     } else if (Is(word, "--version")) {
       o.version = true;
+    } else if (Is(word, "--interactive")) {
+      o.interactive = true;
+    } else if (Is(word, "--telnet")) {
+      o.telnet = true;
     } else if (Is(word, "--save") || Is(word, "--explain") || Is(word, "--idle-timeout") ||
                Is(word, "--seed")) {
       if (i + 1 >= argc) return Error(error, capacity, "vorna: %s needs a value", word);

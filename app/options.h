@@ -15,6 +15,8 @@ struct Options {
   const char* explainFile = nullptr;  // --explain FILE: append the accounts of each reply to FILE
   long idleTimeoutMs = -1;            // --idle-timeout SECONDS: end after so long with no key
   long seed = -1;                     // --seed N: the seed instead of the title's timing (0..65535)
+  bool interactive = false;           // --interactive: keys from a pipe are a person's, timed
+  bool telnet = false;                // --telnet: offer a telnet client character at a time
   int firstWord = 1;                  // argv index of the first type-ahead word
 };
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Many consultations at once, through the socket service and over pipes:
-memory per consultation, CPU while they all wait, and the reply time that
-active clients see while the rest wait. Run by hand (not in ./check); the
-figures and how to read them are in docs/PERFORMANCE.md, "Serving many".
+a hostile mix, memory per consultation, CPU while they all wait, and the
+reply time that active clients see while the rest wait. Run by hand (not in
+./check); the figures and how to read them are in docs/PERFORMANCE.md,
+"Serving many".
 
-    bench/serve.py                      10,000 over the socket service, then
+    bench/serve.py                      the hostile mix (500 at once), then
+                                        10,000 over the socket service, then
                                         1000 and 3000 over pipes
     bench/serve.py --sockets 2000 --pipes 1000 --idle-seconds 5    a quicker look
+    bench/serve.py --sockets 0 --pipes ""                          the mix alone
     bench/serve.py --vorna build/release/vorna
 
 Without --vorna it builds vorna in Release (build/bench, as scripts/bench.sh
@@ -27,15 +30,31 @@ prompt, gives a name and waits for the doctor's question. Then:
     --turns turns, while the rest wait; the time from sending a line to the
     last byte of its reply's row.
 
+The hostile mix: --mix connections at once (500) with --mix-idle as the
+idle timeout (5 s), a --hostile-share of them (a tenth) hostile in four
+kinds, driven by a second client process: one that never reads (a key, a
+name, then 2 MB without a newline, reading nothing, its receive buffer
+4 KiB), one that gives its name and dribbles a NUL every 2 s, one that opens
+and idles, and one that gives its name and sends 2 MB without a newline,
+reading what comes back. Each must end within the idle timeout plus a
+second of its last key (of its connection, for the one that never reads or
+sends anything). The honest ones each hold a whole consultation, --mix-turns
+lines 50 to 150 ms apart and then bye, to the farewell; their reply times
+are those asked for while hostile connections were open, and the memory of
+every consultation is taken once all the honest ones are talking.
+
 The open-files limit is raised here (each connection is a descriptor); as
 root the hard limit too.
 """
 
 import argparse
+import heapq
+import json
 import os
 import random
 import re
 import resource
+import select
 import selectors
 import socket
 import statistics
@@ -384,6 +403,249 @@ def OverPipes(vorna, count, idle_seconds, lang):
     return {"count": count, "lang": lang, "idle_cpu": idle_cpu, "memory": memory}
 
 
+# --- a hostile mix --------------------------------------------------------------
+
+HOSTILE_KINDS = ("never reads", "dribbles NULs", "opens and idles", "megabytes, no newline")
+FAREWELL = re.compile(rb"forward the bill\.\n\n\n===>  HALT called\n")
+
+
+class Mixed:
+    """One connection of the hostile mix: honest (a whole consultation, to
+    the farewell) or one of HOSTILE_KINDS."""
+    __slots__ = ("sock", "kind", "name", "state", "data", "want", "sent_at", "turns",
+                 "pending", "since", "ended", "farewell")
+
+    def __init__(self, sock, kind, name):
+        self.sock, self.kind, self.name = sock, kind, name
+        self.state, self.data, self.want = "title", b"", serve.TITLE_PROMPT
+        self.sent_at = None
+        self.turns = 0
+        self.pending = b""  # bytes still to send
+        self.since = None   # when it last did what keeps a consultation alive
+        self.ended = None   # when the program closed its connection
+        self.farewell = False
+
+
+class Mix:
+    """Connections of the mix in one epoll loop, each as its kind behaves:
+    the honest talk (a line every 50 to 150 ms, turns lines, then bye);
+    one that never reads sends a key, a name and megabytes without reading
+    a byte; one that dribbles NULs gives its name, then sends a NUL every
+    2 s; one that opens and idles sends nothing; one that sends megabytes
+    without a newline gives its name and sends them, reading what comes."""
+
+    def __init__(self, port, kinds, turns, lines, megabytes):
+        self.ep = select.epoll()
+        self.conns = {}
+        self.timers = []  # (when, sequence, connection): a think time or a NUL due
+        self.turns, self.lines = turns, lines
+        self.latencies = []
+        self.timing = True  # reply times are kept
+        self.talking = 0   # honest ones past the doctor's question
+        self.on_talking = None  # called once every honest one is
+        for i, kind in kinds:
+            s = socket.socket()
+            if kind == "never reads":
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            s.connect(("127.0.0.1", port))
+            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            s.setblocking(False)
+            c = Mixed(s, kind, b"Pat" + bytes([97 + i // 26 % 26, 97 + i % 26]))
+            c.since = time.monotonic()
+            if kind in ("never reads", "megabytes, no newline"):
+                # A view: what is left is taken without copying it.
+                c.pending = memoryview(b"x" + c.name + b"\n" + b"a" * (megabytes << 20))
+            events = select.EPOLLRDHUP
+            events |= select.EPOLLOUT if c.pending else 0
+            events |= select.EPOLLIN if kind != "never reads" else 0
+            self.ep.register(s.fileno(), events)
+            self.conns[s.fileno()] = c
+        self.open = len(self.conns)
+        self.honest = sum(1 for c in self.conns.values() if c.kind == "honest")
+
+    def Closed(self, c, now):
+        c.ended = now
+        self.open -= 1
+        self.ep.unregister(c.sock.fileno())
+
+    def Later(self, c, seconds):
+        heapq.heappush(self.timers, (time.monotonic() + seconds, id(c), c))
+
+    def Due(self, c):
+        """c's think time or its NUL's wait is over."""
+        if c.ended is not None:
+            return
+        if c.kind == "dribbles NULs":
+            try:
+                c.sock.send(b"\0")
+            except OSError:
+                pass
+            self.Later(c, 2)
+        elif c.turns == self.turns:
+            c.state, c.want = "bye", FAREWELL
+            c.sock.sendall(b"bye\n")
+        else:
+            line = self.lines[(sum(c.name) + c.turns) % len(self.lines)]
+            c.state, c.want = "turn", serve.reply_after(line)
+            c.sent_at = time.perf_counter() if self.timing else None
+            c.sock.sendall(line + b"\n")  # small: the socket buffer takes it whole
+
+    def Event(self, c, events, now):
+        if events & select.EPOLLOUT and c.pending:
+            try:
+                c.pending = c.pending[c.sock.send(c.pending[:1 << 16]):]
+                if c.kind != "never reads":
+                    c.since = now  # its keys
+            except BlockingIOError:
+                pass
+            except OSError:
+                self.Closed(c, now)
+                return
+            if not c.pending:
+                self.ep.modify(c.sock.fileno(), select.EPOLLRDHUP |
+                               (select.EPOLLIN if c.kind != "never reads" else 0))
+            return
+        if c.kind == "never reads":
+            if events & (select.EPOLLRDHUP | select.EPOLLHUP | select.EPOLLERR):
+                self.Closed(c, now)
+            return
+        try:
+            chunk = c.sock.recv(1 << 16)
+        except BlockingIOError:
+            return
+        except OSError:
+            chunk = b""
+        if not chunk:
+            self.Closed(c, now)
+            return
+        if c.kind not in ("honest", "dribbles NULs"):
+            return  # read and dropped
+        c.data += chunk
+        if c.want is None or not (c.want.search(c.data) if isinstance(c.want, re.Pattern)
+                                  else c.want in c.data):
+            return
+        c.data = b""
+        if c.state == "title":
+            c.state, c.want = "name", serve.NAME_PROMPT
+            c.sock.sendall(b"x")
+        elif c.state == "name":
+            c.state, c.want = "intro", INTRO_END
+            c.sock.sendall(c.name + b"\n")
+            c.since = now  # its last key, for one that dribbles NULs after it
+        elif c.state == "intro" and c.kind == "dribbles NULs":
+            c.state, c.want = "dribble", None
+            self.Later(c, 2)
+        elif c.state == "intro":
+            c.state, c.want = "think", None
+            self.Later(c, random.uniform(0.05, 0.15))
+            self.talking += 1
+            if self.talking == self.honest and self.on_talking:
+                self.on_talking()
+        elif c.state == "turn":
+            if c.sent_at is not None:
+                self.latencies.append(time.perf_counter() - c.sent_at)
+            c.turns += 1
+            c.state, c.want = "think", None
+            self.Later(c, random.uniform(0.05, 0.15))
+        elif c.state == "bye":
+            c.farewell, c.state, c.want = True, "done", None
+
+    def Run(self, timeout, also=None):
+        """Until every connection is closed; also: (descriptor, called when it
+        is readable)."""
+        if also:
+            self.ep.register(also[0], select.EPOLLIN)
+        deadline = time.monotonic() + timeout
+        while self.open:
+            now = time.monotonic()
+            if now > deadline:
+                raise TimeoutError("the mix never ended: %s" % sorted(
+                    {c.kind + " in " + c.state for c in self.conns.values() if c.ended is None}))
+            while self.timers and self.timers[0][0] <= now:
+                self.Due(heapq.heappop(self.timers)[2])
+            wait = max(0.0, min(self.timers[0][0] - now, 0.05)) if self.timers else 0.05
+            for fd, events in self.ep.poll(wait):
+                if also and fd == also[0]:
+                    self.ep.unregister(fd)
+                    also[1]()
+                    also = None
+                    continue
+                self.Event(self.conns[fd], events, time.monotonic())
+
+
+def HostileMix(vorna, count, share, idle, turns, lines, lang, megabytes=2):
+    """count connections at once, share of them hostile, with
+    --idle-timeout idle. Each hostile one must end within idle + 1 s of
+    what it last did that a consultation counts: its last key, or for one
+    that never reads, its connection (its output was never taken). Each
+    honest one holds a whole consultation, turns lines, to the farewell;
+    its reply times are those of the replies asked for while hostile
+    connections were still open. The hostile connections are driven by a
+    process of their own, as they would come from other machines, so that
+    the honest clients' loop times the program and not the hostile traffic."""
+    hostile = int(count * share)
+    Say("hostile mix: %d connections, %d hostile, --idle-timeout %d..." % (count, hostile, idle))
+    arguments = serve.with_idle_timeout(serve.service_arguments(), idle)
+    available = Available()
+    kinds = ["honest"] * (count - hostile) + [HOSTILE_KINDS[i % 4] for i in range(hostile)]
+    random.shuffle(kinds)
+    numbered = list(enumerate(kinds))
+    with serve.SocketService(vorna, arguments, env={"LANG": lang}) as service:
+        results, done = os.pipe()
+        began = time.monotonic()
+        child = os.fork()
+        if child == 0:  # the hostile clients
+            try:
+                mix = Mix(service.port, [k for k in numbered if k[1] != "honest"], turns, lines,
+                          megabytes)
+                mix.Run(idle + 120)
+                late = {kind: [c.ended - c.since - idle for c in mix.conns.values()
+                               if c.kind == kind] for kind in HOSTILE_KINDS}
+                os.write(done, json.dumps(late).encode())
+            finally:
+                os._exit(0)
+        os.close(done)
+        mix = Mix(service.port, [k for k in numbered if k[1] == "honest"], turns, lines,
+                  megabytes)
+        connected = time.monotonic() - began
+        memory = []
+        mix.on_talking = lambda: memory.append(Memory(Children(service.process.pid), available))
+
+        def HostileGone():
+            mix.timing = False
+
+        mix.Run(idle + 120, also=(results, HostileGone))
+        honest_seconds = time.monotonic() - began
+        report = b""
+        while True:
+            chunk = os.read(results, 65536)
+            if not chunk:
+                break
+            report += chunk
+        os.close(results)
+        os.waitpid(child, 0)
+        ended = time.monotonic() - began
+    if not report:
+        raise RuntimeError("the hostile clients failed")
+    late = json.loads(report)
+    ms = sorted(t * 1000 for t in mix.latencies)
+
+    def At(q):
+        return ms[min(len(ms) - 1, int(q * len(ms)))] if ms else float("nan")
+
+    return {"mix": True, "count": count, "hostile": hostile, "idle": idle, "lang": lang,
+            "megabytes": megabytes, "connect_seconds": connected, "seconds": ended,
+            "honest_seconds": honest_seconds,
+            "kinds": {kind: {"count": len(v), "most_over_ms": max(v) * 1000 if v else None,
+                             "least_over_ms": min(v) * 1000 if v else None}
+                      for kind, v in late.items()},
+            "honest": mix.honest,
+            "completed": sum(1 for c in mix.conns.values() if c.farewell),
+            "memory": memory[0] if memory else None,
+            "replies": {"replies": len(ms), "p50_ms": At(0.5), "p90_ms": At(0.9),
+                        "p99_ms": At(0.99), "max_ms": ms[-1] if ms else float("nan")}}
+
+
 def Print(results):
     def Cpu(c):
         return ("%d ticks, %.1f ms on the CPU in %.1f s (%.4f%% of one core, %.3f us per "
@@ -398,6 +660,23 @@ def Print(results):
                                                     m["available_fell_kib_each"]))
 
     for r in results:
+        if "mix" in r:
+            print("hostile mix, %d connections at once (%d hostile), --idle-timeout %d, LANG=%s "
+                  "(connected in %.1f s, all ended in %.1f s):"
+                  % (r["count"], r["hostile"], r["idle"], r["lang"], r["connect_seconds"],
+                     r["seconds"]))
+            for kind, k in [(kind, k) for kind, k in r["kinds"].items() if k["count"]]:
+                print("  %s: %d, each ended %.0f to %.0f ms after the idle timeout"
+                      % (kind, k["count"], k["least_over_ms"], k["most_over_ms"]))
+            print("  honest: %d of %d held a whole consultation to the farewell"
+                  % (r["completed"], r["honest"]))
+            if r["memory"]:
+                print("  with all of them there: " + Mem(r["memory"]))
+            q = r["replies"]
+            print("  reply time for the honest, %d replies: %.2f ms median, %.2f ms at 90%%, "
+                  "%.2f ms at 99%%, %.2f ms at most" % (q["replies"], q["p50_ms"], q["p90_ms"],
+                                                       q["p99_ms"], q["max_ms"]))
+            continue
         if "replies" in r:
             print("socket service, %d consultations, LANG=%s (connected in %.1f s):"
                   % (r["count"], r["lang"], r["connect_seconds"]))
@@ -427,12 +706,20 @@ def main():
     ap.add_argument("--idle-seconds", type=float, default=10)
     ap.add_argument("--lang", default="C.UTF-8", help="the locale the consultations get, as "
                     "systemd gives a service the system's LANG (default C.UTF-8; C costs less)")
+    ap.add_argument("--mix", type=int, default=500, help="connections at once in the hostile "
+                    "mix (0: none)")
+    ap.add_argument("--hostile-share", type=float, default=0.1)
+    ap.add_argument("--mix-idle", type=int, default=5, help="the mix's --idle-timeout, seconds")
+    ap.add_argument("--mix-turns", type=int, default=20, help="lines each honest client types")
     args = ap.parse_args()
     vorna = os.path.abspath(args.vorna) if args.vorna else BuildVorna()
     pipes = [int(n) for n in args.pipes.split(",") if n]
-    RaiseOpenFiles(max([args.sockets] + [2 * n for n in pipes]) + 1024)
+    RaiseOpenFiles(max([args.sockets, args.mix] + [2 * n for n in pipes]) + 1024)
     random.seed(1)
     results = []
+    if args.mix:
+        results.append(HostileMix(vorna, args.mix, args.hostile_share, args.mix_idle,
+                                  args.mix_turns, Lines(), args.lang))
     if args.sockets:
         results.append(OverSockets(vorna, args.sockets, args.active, args.turns,
                                    args.idle_seconds, Lines(), args.lang))

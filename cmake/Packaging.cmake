@@ -48,7 +48,8 @@ set(vorna_debian_docs \"${PROJECT_BINARY_DIR}/debian-docs\")")
 # installed names the program this installation puts in place instead, so
 # that it can be used as it is. It is written into the build folder when the
 # installation runs, since only then is the prefix known.
-set(vorna_examples README.md sshd-vorna.conf vorna.socket vorna@.service)
+set(vorna_examples README.md sshd-vorna.conf vorna.socket vorna@.service vorna-telnet.socket
+  vorna-telnet@.service)
 install(CODE "set(vorna_examples \"${vorna_examples}\")")
 install(CODE [[
 if(VORNA_DEBIAN_PACKAGE)

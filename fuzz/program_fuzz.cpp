@@ -9,7 +9,8 @@
 //                 drawn (before every key wait, only after Enter, before every
 //                 eighth wait, only at the end: as a real terminal draws when
 //                 typing pauses); bit 6: Ctrl-D is the end key, as at the
-//                 full-screen terminal
+//                 full-screen terminal; bit 7: the input is a network
+//                 connection, whose telnet the console takes out
 //   byte 2        n, the length of the command line that follows
 //   n bytes       the command line (typed ahead; cut at a NUL)
 //   the rest      bytes from the terminal, one at a time as the program waits
@@ -31,7 +32,10 @@
 //     terminal shows what the screen holds;
 //   - the line editor echoes only the characters it accepts, and every
 //     answered turn writes exactly one reply line: the typed line ends, a
-//     blank line, the reply, and its line break, all before the next key.
+//     blank line, the reply, and its line break, all before the next key;
+//   - on a connection, the only telnet the program sends is IAC WILL
+//     TIMING-MARK, one for each IAC DO TIMING-MARK it read, and none of it in
+//     the transcript.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +49,7 @@
 #include "console/core/keydecode.h"
 #include "console/core/outbuf.h"
 #include "console/core/render.h"
+#include "console/core/telnet.h"
 #include "console/core/transcript.h"
 #include "conversation/consultation.h"
 #include "fail.h"
@@ -186,12 +191,13 @@ class FuzzDevice : public console::Device {
   enum DrawWhen { everyWait, afterEnter, everyEighthWait, atEnd };
 
   FuzzDevice(std::string bytes, long titleWaitMs, bool stopAtEnd, int rows, int cols, bool utf8,
-             DrawWhen drawWhen, bool endKey)
+             DrawWhen drawWhen, bool endKey, bool connection)
       : bytes_(std::move(bytes)),
         titleWaitMs_(titleWaitMs),
         stopAtEnd_(stopAtEnd),
         drawWhen_(drawWhen),
-        endKey_(endKey) {
+        endKey_(endKey),
+        connection_(connection) {
     console::StartTranscript(transcript_, false);
     console::StartView(view_, rows, cols, utf8);
     out_ = new console::OutBuf;
@@ -204,6 +210,19 @@ class FuzzDevice : public console::Device {
 
   long Now() override { return now_; }
   bool HasEndKey() const override { return endKey_; }
+  console::TelnetUse Telnet() const override {
+    return connection_ ? console::TelnetUse::answer : console::TelnetUse::none;
+  }
+
+  // A plain port answers nothing but the timing mark.
+  void Reply(const unsigned char* bytes, int count) override {
+    if (!connection_) Fail("a telnet answer on a device that is no connection");
+    if (closed_) Fail("a telnet answer after Close");
+    for (int i = 0; i < count; i += 3, ++marksAnswered_)
+      if (count - i < 3 || bytes[i] != console::telnet::iac ||
+          bytes[i + 1] != console::telnet::will || bytes[i + 2] != console::telnet::timingMark)
+        Fail("a telnet answer other than IAC WILL TIMING-MARK");
+  }
 
   // One byte for every read that waits: as a person types, or as a terminal
   // sends a sequence, each byte right after the one before.
@@ -274,6 +293,8 @@ class FuzzDevice : public console::Device {
   }
 
   bool TitleGotKey() const { return titleGotKey_; }
+  std::size_t BytesRead() const { return next_; }
+  int MarksAnswered() const { return marksAnswered_; }
   bool Closed() const { return closed_; }
   const std::string& Report() const { return report_; }
   int Replies() const { return replies_; }
@@ -358,6 +379,8 @@ class FuzzDevice : public console::Device {
   bool stopAtEnd_;
   DrawWhen drawWhen_;
   bool endKey_;
+  bool connection_;
+  int marksAnswered_ = 0;
   long now_ = 0;
   long waits_ = 0;
   bool toldEnd_ = false;
@@ -389,6 +412,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool utf8 = (flags & 8) != 0;
   const auto drawWhen = static_cast<FuzzDevice::DrawWhen>((flags >> 4) & 3);
   const bool endKey = (flags & 0x40) != 0;
+  const bool connection = (flags & 0x80) != 0;
   const std::size_t commandLength = next();
   std::string commandLine;
   for (std::size_t i = 0; i < commandLength && at < size; ++i)
@@ -399,14 +423,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // at the end as the end of input does; a stop signal ends the program at
   // once, and a lone Escape still waiting for the rest of a sequence is lost
   // with it.
+  // On a connection, the bytes pass through the telnet side first.
   const std::string bytes(reinterpret_cast<const char*>(data) + at, size - at);
   std::vector<int> keys;
+  std::vector<int> marksBefore;  // timing marks in the bytes before each one
   console::KeyDecoder decoder;
+  console::TelnetState telnet;
+  unsigned char answer[console::telnetAnswerMax];
+  console::StartTelnet(telnet, connection ? console::TelnetUse::answer : console::TelnetUse::none,
+                       answer);
   int out[console::maxDecoded];
+  int marks = 0;
   for (; at < size; ++at) {
-    const int n = console::DecodeByte(decoder, data[at], out);
+    marksBefore.push_back(marks);
+    int byte = data[at];
+    if (connection) {
+      int answered;
+      byte = console::TelnetByte(telnet, data[at], answer, answered);
+      marks += answered / 3;
+      if (byte < 0) continue;
+    }
+    const int n = console::DecodeByte(decoder, static_cast<unsigned char>(byte), out);
     keys.insert(keys.end(), out, out + n);
   }
+  marksBefore.push_back(marks);
   if (!stopAtEnd) {
     const int n = console::DecodeTimeout(decoder, out);
     keys.insert(keys.end(), out, out + n);
@@ -424,9 +464,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     typeAhead.push_back('\r');
   }
 
-  FuzzDevice device(bytes, titleWaitMs, stopAtEnd, termSize[0], termSize[1], utf8, drawWhen,
-                    endKey);
+  FuzzDevice device(bytes, titleWaitMs, stopAtEnd, termSize[0], termSize[1], utf8, drawWhen, endKey,
+                    connection);
   const int status = app::RunProgram(device, commandLine.c_str());
+  if (device.MarksAnswered() != marksBefore[device.BytesRead()])
+    Fail("not one answer for every timing mark read");
   const Outcome expected = Model(typeAhead, keys, endKey).Run(device.TitleGotKey());
 
   if (!device.Closed()) Fail("ended without closing the device");

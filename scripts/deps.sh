@@ -27,9 +27,12 @@ rpm=(rpm rpmlint)
 arch=(pacman-package-manager libarchive-tools fakeroot)
 # lintian judges the package as Debian would: without it package.deb_lintian
 # is not registered, and a package that Debian would refuse could pass.
+# telnet, netcat-openbsd and socat: the clients visitors reach for, tried
+# against the socket service as a visitor uses them (tests/serve).
 test=("${build[@]}" "${package[@]}" clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config
-  tmux python3 groff-base man-db git lintian "${rpm[@]}" "${arch[@]}")
+  tmux python3 groff-base man-db git lintian "${rpm[@]}" "${arch[@]}"
+  telnet netcat-openbsd socat)
 
 say() { echo "deps.sh: $*" >&2; }
 

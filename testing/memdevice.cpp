@@ -54,6 +54,11 @@ void MemoryDevice::AddKeys(std::string_view typed) {
   for (const char c : typed) AddKey(c == '\n' ? '\r' : static_cast<unsigned char>(c));
 }
 
+void MemoryDevice::Resume(long afterMs) {
+  script_.push_back({"", afterMs + nextPause_, false, true});
+  nextPause_ = 0;
+}
+
 ReadResult MemoryDevice::Read(unsigned char* bytes, int capacity, long deadline) {
   ++reads_;
   const bool canWait = deadline < 0 || deadline > now_;
@@ -68,6 +73,13 @@ ReadResult MemoryDevice::Read(unsigned char* bytes, int capacity, long deadline)
       return {Input::timeout};
     }
     now_ = std::max(now_, due);
+  }
+  if (c.resume) {
+    takenAt_ = now_;
+    script_.pop_front();
+    ReadResult r{Input::redraw};
+    r.resumed = true;
+    return r;
   }
   const int n =
       static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(capacity), c.bytes.size()));
@@ -92,17 +104,25 @@ void MemoryDevice::Show(const console::Screen&) {
   ++shows_;
 }
 
+void MemoryDevice::Reply(const unsigned char* bytes, int count) {
+  Drain();
+  replies_.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+  output_.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+}
+
 bool MemoryDevice::Close(const console::Screen&, const char* report) {
   console::TranscriptFinish(transcript_, out_);
   Drain();
   report_ = report;
   text_ += report;
+  output_ += report;
   closed_ = true;
   return !failWrites_;
 }
 
 void MemoryDevice::Drain() {
   text_.append(reinterpret_cast<const char*>(out_.bytes), out_.size);
+  output_.append(reinterpret_cast<const char*>(out_.bytes), out_.size);
   out_.size = 0;
 }
 

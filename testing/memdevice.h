@@ -11,6 +11,8 @@
 //                         wait, so the display is drawn before each
 //   Queue(bytes)          already there when the program looks (typed before
 //                         it was asked for, or a file)
+//   Resume(afterMs)       the program stopped and resumed afterMs into the
+//                         wait: the read returns a redraw that says so
 // When the script runs out the input ends, or a stop is requested.
 #pragma once
 
@@ -41,6 +43,7 @@ class MemoryDevice : public console::Device {
   void AddKey(int key);
   // Every byte of typed as a key of its own ("\n" is the Enter key).
   void AddKeys(std::string_view typed);
+  void Resume(long afterMs);
   // A stop is requested when the script runs out, instead of the end.
   void StopAtEnd() { stopAtEnd_ = true; }
   void SetInteractive(bool interactive) { interactive_ = interactive; }
@@ -49,12 +52,17 @@ class MemoryDevice : public console::Device {
   void SetEndKey(bool endKey) { endKey_ = endKey; }
   // Close reports that what it had to write could not be written.
   void FailWrites() { failWrites_ = true; }
+  // The input is a network connection, used for telnet as use (set before
+  // the console starts).
+  void SetTelnet(console::TelnetUse use) { telnet_ = use; }
 
   // --- The device ---
   long Now() override { return now_; }
   console::ReadResult Read(unsigned char* bytes, int capacity, long deadline) override;
   bool Interactive() const override { return interactive_; }
   bool HasEndKey() const override { return endKey_; }
+  console::TelnetUse Telnet() const override { return telnet_; }
+  void Reply(const unsigned char* bytes, int count) override;
   void Note(console::Op op, unsigned char c, const console::Screen& s) override;
   void Show(const console::Screen& s) override;
   bool Close(const console::Screen& s, const char* report) override;
@@ -64,6 +72,9 @@ class MemoryDevice : public console::Device {
   // Everything written, as the plain transcript shows it, halt report included.
   const std::string& TranscriptText() const { return text_; }
   const std::string& Report() const { return report_; }
+  // The telnet answers, in order; in Output, where they came among the text.
+  const std::string& Replies() const { return replies_; }
+  const std::string& Output() const { return output_; }
   // Every account handed to Explain, in order.
   const std::string& Accounts() const { return accounts_; }
   long Reads() const { return reads_; }  // every Read
@@ -76,6 +87,7 @@ class MemoryDevice : public console::Device {
     std::string bytes;
     long afterMs;
     bool queued;
+    bool resume = false;
   };
   void Drain();
 
@@ -91,10 +103,13 @@ class MemoryDevice : public console::Device {
   long shows_ = 0;
   bool closed_ = false;
   bool failWrites_ = false;
+  console::TelnetUse telnet_ = console::TelnetUse::none;
   console::Transcript transcript_;
   console::OutBuf out_;
   std::string text_;
   std::string report_;
+  std::string replies_;
+  std::string output_;  // the transcript's text and the answers, as written
   std::string accounts_;
 };
 

@@ -504,6 +504,107 @@ TEST_F(ConsoleInput, NothingIsTimedWhenTheDeviceIsNotInteractive) {
   EXPECT_EQ(console::PollKey(), 'k');
 }
 
+// --- The idle clock ---
+
+// Only a key restarts the idle clock: bytes that decode to no key (a NUL,
+// telnet, a character not finished, one without a glyph) leave it running,
+// and the time the program was stopped does not count.
+TEST_F(ConsoleInput, OnlyAKeyRestartsTheIdleClock) {
+  struct Chunk {
+    std::string bytes;  // empty: stopped and resumed
+    long afterMs;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Chunk> chunks;  // after a key at 0 ms
+    long endsAt;
+  };
+  constexpr long idle = 1000;
+  const std::string nul(1, '\0');
+  const std::vector<Case> cases = {
+      {"nothing", {}, 1000},
+      {"NULs", {{nul, 400}, {nul, 400}, {nul, 400}}, 1000},
+      {"telnet", {{"\xff\xf1", 400}, {"\xff\xfb\x03", 400}, {"\xff\xfa\x18", 400}}, 1000},
+      {"a character not finished", {{"\xe2", 400}, {"\x82", 400}}, 1000},
+      {"a character with no glyph", {{"\xe2\x82\xac", 400}}, 1000},
+      {"a sequence no key has", {{"\x1b[99~", 400}}, 1000},
+      {"a key", {{"b", 400}}, 1400},
+      {"an Escape, given up as a key", {{"\x1b", 400}}, 1400},
+      {"a stop", {{"", 800}}, 1800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device = std::make_unique<testkit::MemoryDevice>();
+    console::StartConsole(*device, "", idle);
+    device->Type("a");
+    for (const Chunk& k : c.chunks) {
+      if (k.bytes.empty())
+        device->Resume(k.afterMs);
+      else
+        device->Type(k.bytes, k.afterMs);
+    }
+    device->Type("z", 10000);
+    std::vector<int> keys;
+    EXPECT_EQ(HaltStatus([&] {
+                for (;;) keys.push_back(console::GetKey());
+              }),
+              1);
+    EXPECT_EQ(device->Now(), c.endsAt);
+    EXPECT_EQ(device->Report(), warningReport);
+    EXPECT_EQ(keys.front(), 'a');
+  }
+}
+
+// --- A connection's telnet ---
+
+// Telnet's interrupt is Ctrl-C, and the timing mark that follows it is
+// answered before the warning is written (a telnet client shows nothing
+// until the answer).
+TEST_F(ConsoleInput, TelnetTimingMarkAnsweredBeforeTheWarning) {
+  device = std::make_unique<testkit::MemoryDevice>();
+  device->SetTelnet(console::TelnetUse::answer);
+  console::StartConsole(*device, "");
+  device->Type("i fe");
+  device->Type("\xff\xf4\xff\xfd\x06", 100);
+  std::string typed;
+  EXPECT_EQ(HaltStatus([&] {
+              for (;;) {
+                const unsigned char c = console::GetKey();
+                typed += static_cast<char>(c);
+                console::PutText(&c, 1);
+              }
+            }),
+            1);
+  EXPECT_EQ(typed, "i fe");
+  EXPECT_EQ(device->Replies(), "\xff\xfb\x06");
+  const std::string& out = device->Output();
+  EXPECT_LT(out.find("\xff\xfb\x06"), out.find(warningReport));
+}
+
+// A port meant for telnet offers character at a time before anything else;
+// the client's agreement is no key. Elsewhere nothing is ever answered.
+TEST_F(ConsoleInput, TelnetOpeningAndAgreement) {
+  struct Case {
+    console::TelnetUse use;
+    std::string replies;
+  };
+  for (const Case& c : std::vector<Case>{
+           {console::TelnetUse::offer, "\xff\xfb\x01\xff\xfb\x03"},
+           {console::TelnetUse::answer, ""},
+           {console::TelnetUse::none, ""},
+       }) {
+    device = std::make_unique<testkit::MemoryDevice>();
+    device->SetTelnet(c.use);
+    console::StartConsole(*device, "");
+    device->Type("\xff\xfd\x01\xff\xfd\x03");
+    device->Type("k", 300);
+    long polls = 1;
+    while (console::PollKey() == 0) ++polls;
+    EXPECT_EQ(polls, 301) << "the agreement is no key";
+    EXPECT_EQ(device->Replies(), c.replies);
+  }
+}
+
 // The display is drawn before every read that has to wait, and only then:
 // keys typed one at a time are each drawn for, keys already there are not.
 TEST_F(ConsoleInput, DrawsBeforeEachWaitOnly) {

@@ -89,6 +89,28 @@ TEST(Options, ExplainAndSeed) {
   }
 }
 
+// The flags that take no value.
+TEST(Options, Flags) {
+  struct Case {
+    std::vector<const char*> words;
+    bool interactive, telnet;
+    int firstWord;
+  };
+  const std::vector<Case> cases = {
+      {{"--interactive"}, true, false, 2},
+      {{"--telnet", "--idle-timeout", "900"}, false, true, 4},
+      {{"--idle-timeout", "900", "--interactive", "Ann"}, true, false, 4},
+      {{"--", "--telnet"}, false, false, 2},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.words);
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.options.interactive, c.interactive) << c.words[0];
+    EXPECT_EQ(p.options.telnet, c.telnet) << c.words[0];
+    EXPECT_EQ(p.options.firstWord, c.firstWord) << c.words[0];
+  }
+}
+
 // One line that names what is wrong.
 TEST(Options, ErrorsNameTheWord) {
   struct Case {

@@ -37,9 +37,13 @@ struct KeyInput {
   unsigned char bytes[4096];
   int size = 0;
   int next = 0;
+  long bytesAt = 0;  // when the bytes being decoded came
   bool ended = false;
-  long idleMs = -1;      // how long with no input ends the program (negative: never)
-  long lastInputAt = 0;  // when bytes last came
+  // Only a key restarts the idle clock: bytes that decode to none (a NUL,
+  // telnet, a sequence not finished) do not, nor does a redraw.
+  long idleMs = -1;    // how long with no key ends the program (negative: never)
+  long lastKeyAt = 0;  // when the last key came (or the program started or resumed)
+  TelnetState telnet;  // a connection's telnet side
 
   // PollKey's ticks: calls still to answer "none" for time already waited,
   // and the key that arrived at the end of that time.
@@ -60,6 +64,7 @@ bool TakeDecoded(int& key) {
   while (in.queued == 0 && in.next < in.size) {
     in.queued = DecodeNext(in.decoder, in.bytes[in.next++], in.queue);
     in.queueNext = 0;
+    if (in.queued > 0) in.lastKeyAt = in.bytesAt;
   }
   if (in.queued == 0 && in.ended) {
     in.queued = DecodeTimeout(in.decoder, in.queue);
@@ -81,7 +86,7 @@ struct Due {
 };
 
 Due EarliestDeadline(long deadline, long now) {
-  const long idleUntil = in.idleMs >= 0 ? in.lastInputAt + in.idleMs : -1;
+  const long idleUntil = in.idleMs >= 0 ? in.lastKeyAt + in.idleMs : -1;
   const long heldUntil = in.interactive && DecodeTimed(in.decoder) ? in.heldUntil : -1;
   return {Earliest(Earliest(deadline, heldUntil), idleUntil), idleUntil >= 0 && now >= idleUntil,
           heldUntil >= 0 && now >= heldUntil};
@@ -97,6 +102,26 @@ ReadResult Wait(long now, long deadline, long until) {
   return device->Read(in.bytes, sizeof in.bytes, until);
 }
 
+// Takes a connection's telnet out of the count bytes just read, in place, and
+// hands the answers to the device as they come; returns the bytes left.
+int TakeTelnet(int count) {
+  unsigned char answers[128];
+  int size = 0;
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    int n;
+    const int data = TelnetByte(in.telnet, in.bytes[i], answers + size, n);
+    size += n;
+    if (data >= 0) in.bytes[kept++] = static_cast<unsigned char>(data);
+    if (size > static_cast<int>(sizeof answers) - telnetAnswerMax) {
+      device->Reply(answers, size);
+      size = 0;
+    }
+  }
+  if (size > 0) device->Reply(answers, size);
+  return kept;
+}
+
 // The next key, waiting for it until deadline (negative: for ever); keyNone
 // when the deadline comes first.
 int NextKey(long deadline) {
@@ -110,17 +135,20 @@ int NextKey(long deadline) {
     if (due.heldOver) {
       in.queued = DecodeTimeout(in.decoder, in.queue);
       in.queueNext = 0;
+      if (in.queued > 0) in.lastKeyAt = in.bytesAt;  // a lone Escape, typed then
       continue;
     }
     const ReadResult r = Wait(now, deadline, due.until);
+    // Time stopped is not idle time: the idle clock starts again.
+    if (r.resumed) in.lastKeyAt = device->Now();
     switch (r.what) {
       case Input::bytes:
         assert(r.count >= 1 && r.count <= static_cast<int>(sizeof in.bytes));
-        in.size = r.count;
+        in.size = in.telnet.use == TelnetUse::none ? r.count : TakeTelnet(r.count);
         in.next = 0;
-        in.lastInputAt = r.at;
+        in.bytesAt = r.at;
         // The rest of a sequence may come escapeWaitMs after its last byte.
-        in.heldUntil = r.at + escapeWaitMs;
+        if (in.size > 0) in.heldUntil = r.at + escapeWaitMs;
         break;
       case Input::ended:
         in.ended = true;
@@ -225,7 +253,9 @@ void StartConsole(Device& d, const char* commandLine, long idleTimeoutMs) {
   in.interactive = d.Interactive();
   in.endKey = d.HasEndKey();
   in.idleMs = idleTimeoutMs;
-  in.lastInputAt = d.Now();
+  in.lastKeyAt = d.Now();
+  unsigned char opening[telnetAnswerMax];
+  if (const int n = StartTelnet(in.telnet, d.Telnet(), opening)) d.Reply(opening, n);
   pendingScan = -1;
   typeAheadSize = typeAheadNext = 0;
   while (*commandLine == ' ') ++commandLine;

@@ -33,8 +33,13 @@ struct Halted {
 // Makes device the console's device, blanks the screen, and fills the
 // type-ahead buffer from the command-line text: leading blanks removed, UTF-8
 // turned into PC codes, cut to leave room for the Enter that follows it.
-// A blank text leaves the buffer empty. With no input for idleTimeoutMs
-// (negative: never) a wait for a key ends the program as a stop request does.
+// A blank text leaves the buffer empty. With no key for idleTimeoutMs
+// (negative: never) a wait for a key ends the program as a stop request does:
+// bytes that decode to no key (a NUL, telnet, a sequence not finished) do not
+// count, and the idle time starts again when the program is resumed after a
+// stop. On a device whose input is a network connection it starts the
+// connection's telnet side (console/core/telnet.h), whose opening it hands to
+// the device.
 void StartConsole(Device& device, const char* commandLine, long idleTimeoutMs = -1);
 
 // The screen as it stands (for tests; devices are handed it).

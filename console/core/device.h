@@ -6,15 +6,16 @@
 // of output (the terminal view of console/core/render.h, the transcript of
 // console/core/transcript.h). Everything else is the console's and is the
 // same for every device: decoding the bytes into keys, the lone Escape's
-// deadline, the title screen's poll ticks, the end key, and when to draw
-// (Show comes before every read that would have to wait, and at no other
-// time).
+// deadline, the title screen's poll ticks, the end key, the idle clock, a
+// connection's telnet, and when to draw (Show comes before every read that
+// would have to wait, and at no other time).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "console/core/screen.h"
+#include "console/core/telnet.h"
 
 namespace console {
 
@@ -41,6 +42,9 @@ struct ReadResult {
   Input what;
   int count = 0;  // bytes stored (at least one), when what is Input::bytes
   long at = 0;    // when they arrived, on Now()'s clock, when what is Input::bytes
+  // The program was stopped (a suspend, SIGSTOP) and runs again: the time
+  // before this read returned is not idle time.
+  bool resumed = false;
 };
 
 class Device {
@@ -71,6 +75,12 @@ class Device {
   // dropped (see GetLineKey). False: Ctrl-D is a code like any other.
   virtual bool HasEndKey() const { return false; }
 
+  // Whether the input is a network connection, where a telnet client may
+  // speak telnet (see console/core/telnet.h). Not TelnetUse::none: the console
+  // takes telnet out of the bytes before they are decoded and hands its
+  // answers to Reply.
+  virtual TelnetUse Telnet() const { return TelnetUse::none; }
+
   // --- Output ---
 
   // Told of every screen operation once s has applied it.
@@ -80,6 +90,11 @@ class Device {
   // with s. Nothing needs drawing while s.changes is what it was at the last
   // draw (Show comes before every wait, whether or not anything was written).
   virtual void Show(const Screen& s) = 0;
+
+  // Bytes of the telnet protocol for the other end: written at once, after
+  // whatever output the device holds, to the connection alone (never to a
+  // saved copy). Called only when Telnet() is not TelnetUse::none.
+  virtual void Reply(const unsigned char* bytes, int count) { (void)bytes, (void)count; }
 
   // An account of how the program chose what it did (the title's seed, a
   // turn's reply): size bytes of UTF-8 text, whole lines, for whoever asked

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "console/core/cp437.h"
+#include "console/core/telnet.h"
 
 namespace console {
 namespace {
@@ -10,7 +11,8 @@ namespace {
 using enum DecodeMode;
 
 // Telnet's command bytes.
-constexpr unsigned char iac = 0xFF, sb = 0xFA, se = 0xF0, will = 0xFB, dont = 0xFE;
+constexpr unsigned char iac = telnet::iac, sb = telnet::sb, se = telnet::se, will = telnet::will,
+                        dont = telnet::dont;
 
 constexpr std::uint16_t paramLimit = 1000;
 
@@ -75,7 +77,7 @@ int Ground(KeyDecoder& d, unsigned char b, int out[], int n) {
   if (b == 0x00) return n;
   if (b < 0x80) return Emit(out, n, b);
   if (b == iac) {  // no UTF-8 byte: a telnet client's negotiation
-    Start(d, telnet);
+    Start(d, telnetCommand);
     return n;
   }
   // The lead byte of a UTF-8 character; anything else above 0x7F is dropped.
@@ -239,7 +241,7 @@ int Step(KeyDecoder& d, unsigned char b, int out[], int n) {
       return InStringEscape(d, b, out, n);
     case utf8:
       return InUtf8(d, b, out, n);
-    case telnet:
+    case telnetCommand:
       return InTelnet(d, b, out, n);
     case telnetOption:
       return InTelnetOption(d, b, out, n);
@@ -272,7 +274,7 @@ bool DecodeTimed(const KeyDecoder& d) {
       return true;
     case ground:
     case utf8:
-    case telnet:
+    case telnetCommand:
     case telnetOption:
     case telnetSub:
     case telnetSubIac:

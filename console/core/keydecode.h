@@ -17,9 +17,11 @@
 //   ESC P/X/^/_ ... ST      DCS, SOS, PM and APC strings, swallowed (ST is ESC \)
 //   ESC then anything else  Escape, then that byte as a key of its own
 //   UTF-8                   the code page 437 code, or nothing when it has none
-//   IAC (0xFF) ...          a telnet client's negotiation, swallowed: IAC and a
-//                           command, IAC WILL/WONT/DO/DONT and an option,
-//                           IAC SB ... IAC SE
+//   IAC (0xFF) ...          what looks like a telnet client's negotiation,
+//                           swallowed: IAC and a command, IAC WILL/WONT/DO/DONT
+//                           and an option, IAC SB ... IAC SE (from a network
+//                           connection the console's telnet side, telnet.h, has
+//                           taken telnet out before the bytes get here)
 // A string also ends at a line end (which is then Enter), and a string or a
 // telnet subnegotiation after stringLimit bytes, so that a stray ESC P or
 // IAC SB cannot swallow what follows it. A control byte that cannot continue
@@ -80,19 +82,19 @@ inline constexpr LetterKey linuxKeys[] = {
 
 // Which kind of sequence is under way.
 enum class DecodeMode : std::uint8_t {
-  ground,        // none
-  escape,        // ESC seen
-  csi,           // ESC [
-  csiLinux,      // ESC [ [
-  ss3,           // ESC O
-  oscString,     // ESC ] ... ended by BEL or ST
-  ctlString,     // ESC P, X, ^ or _ ... ended by ST
-  stringEsc,     // ESC inside a string
-  utf8,          // inside a multi-byte character
-  telnet,        // IAC: a telnet command follows
-  telnetOption,  // IAC WILL, WONT, DO or DONT: the option follows
-  telnetSub,     // IAC SB ... ended by IAC SE
-  telnetSubIac,  // IAC inside a subnegotiation
+  ground,         // none
+  escape,         // ESC seen
+  csi,            // ESC [
+  csiLinux,       // ESC [ [
+  ss3,            // ESC O
+  oscString,      // ESC ] ... ended by BEL or ST
+  ctlString,      // ESC P, X, ^ or _ ... ended by ST
+  stringEsc,      // ESC inside a string
+  utf8,           // inside a multi-byte character
+  telnetCommand,  // IAC: a telnet command follows
+  telnetOption,   // IAC WILL, WONT, DO or DONT: the option follows
+  telnetSub,      // IAC SB ... ended by IAC SE
+  telnetSubIac,   // IAC inside a subnegotiation
 };
 
 struct KeyDecoder {

@@ -25,15 +25,40 @@ void KeepStandardDescriptors() {
   }
 }
 
-int OpenSaveFile(const char* path) {
-  return open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+int OpenSaveFile(const char* path, SaveRefusal& refusal) {
+  refusal = SaveRefusal::none;
+  // O_NONBLOCK: a FIFO with no reader fails at once (ENXIO) instead of
+  // waiting for one, before the title screen and any idle timeout. The
+  // description is the program's own, and its writes wait in poll().
+  const int fd =
+      open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  struct stat st {};
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENXIO && stat(path, &st) == 0 && S_ISFIFO(st.st_mode))
+      refusal = SaveRefusal::noReader;
+    errno = error;
+    return -1;
+  }
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (st.st_uid != geteuid())
+      refusal = SaveRefusal::notYours;
+    else if ((st.st_mode & 077) != 0)
+      refusal = SaveRefusal::openToOthers;
+  }
+  if (refusal == SaveRefusal::none) return fd;
+  close(fd);
+  return -1;
 }
 
 PosixOptions DetectOptions() {
   PosixOptions o;
   o.rawInput = isatty(o.inputFd) == 1;
   struct stat in {};
-  if (fstat(o.inputFd, &in) == 0) o.interactive = !S_ISREG(in.st_mode) && !S_ISFIFO(in.st_mode);
+  if (fstat(o.inputFd, &in) == 0) {
+    o.interactive = !S_ISREG(in.st_mode) && !S_ISFIFO(in.st_mode);
+    if (S_ISSOCK(in.st_mode)) o.telnet = TelnetUse::answer;
+  }
   const char* term = std::getenv("TERM");
   o.drawScreen =
       isatty(o.outputFd) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;

@@ -7,6 +7,8 @@
 // console/posix/posixterm.h.
 #pragma once
 
+#include <cstdint>
+
 #include "console/core/device.h"
 
 namespace console {
@@ -25,6 +27,14 @@ struct PosixOptions {
   bool unixKeys = false;
   int saveFd = -1;     // where the plain transcript is also written, or -1
   int explainFd = -1;  // where the accounts of the doctor's choices are written, or -1
+  // Output that takes nothing for this long is given up (negative: never):
+  // the consultation's idle timeout, so that a reader that stops reading
+  // holds the program no longer than one that stops typing.
+  long idleTimeoutMs = -1;
+  // Standard input is a network connection (a socket): telnet is taken out of
+  // it and the timing mark answered; with --telnet character at a time is
+  // offered too (console/core/telnet.h).
+  TelnetUse telnet = TelnetUse::none;
 };
 
 // Makes sure descriptors 0 to 2 are open (a closed one is opened on
@@ -32,10 +42,20 @@ struct PosixOptions {
 // Call first.
 void KeepStandardDescriptors();
 
+// Why a file to save the consultation in is refused, when it could be opened.
+enum class SaveRefusal : std::uint8_t {
+  none,
+  notYours,      // a regular file that belongs to another user
+  openToOthers,  // a regular file that other users may read or write
+  noReader,      // a FIFO that nothing reads from
+};
+
 // Opens path to append the saved consultation to: created readable and
-// writable by the user alone, never truncated. Returns the descriptor, or -1
-// with errno set.
-int OpenSaveFile(const char* path);
+// writable by the user alone, never truncated, and never waited on (a FIFO
+// without a reader is refused at once). What a patient says is theirs: an
+// existing regular file must be the user's and no one else's. Returns the
+// descriptor, or -1 with refusal set, or -1 with errno set.
+int OpenSaveFile(const char* path, SaveRefusal& refusal);
 
 // What the process's standard input, standard output, TERM and locale call for.
 PosixOptions DetectOptions();

@@ -30,6 +30,7 @@ std::atomic<bool> stopRequested{false};
 std::atomic<int> suspendRequested{0};
 std::atomic<bool> resized{false};
 std::atomic<bool> continued{false};
+std::atomic<unsigned> continues{0};
 int wakeRead = -1;
 int wakeWrite = -1;
 
@@ -142,6 +143,7 @@ void OnResize(int) {
 }
 void OnContinue(int) {
   continued = true;
+  ++continues;
   Wake();
 }
 
@@ -293,6 +295,10 @@ bool TakeResized() {
 
 bool TakeContinued() {
   return continued.exchange(false);
+}
+
+unsigned ContinueCount() {
+  return continues;
 }
 
 void StopWith(int sig) {

@@ -68,6 +68,10 @@ int TakeSuspendRequest();
 bool TakeResized();
 bool TakeContinued();
 
+// How many times the process has been continued (SIGCONT) so far: a wait
+// that sees it change knows the process was stopped meanwhile.
+unsigned ContinueCount();
+
 // Stops the process with sig (SIGTSTP, SIGTTIN, SIGTTOU) as its default
 // action would, and returns once it is resumed, or at once when the kernel
 // discards the stop (an orphaned process group has no job control).

@@ -4,12 +4,14 @@
 // mode when it is a terminal: console/posix/posixterm.h); waits are poll() on
 // it and on the pipe the signal handlers write to, so nothing busy-waits;
 // output goes to a descriptor and, with --save, to the saved copy, through
-// writes that give up once a stop is requested; a suspend gives the terminals
-// back and takes them again; Close says what could not be written. A device
-// of either kind adds only how it draws.
+// writes that give up when they make no progress for the idle time, or once
+// a stop is requested (OutputDeadline); a suspend gives the terminals back
+// and takes them again; Close says what could not be written. A device of
+// either kind adds only how it draws.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "console/core/device.h"
 #include "console/posix/posixdevice.h"
@@ -23,7 +25,9 @@ class StreamDevice : public Device {
 
   long Now() override;
   bool Interactive() const override { return options_.interactive; }
+  TelnetUse Telnet() const override { return options_.telnet; }
   ReadResult Read(unsigned char* bytes, int capacity, long deadline) final;
+  void Reply(const unsigned char* bytes, int count) override;
   // Each account is written to the --explain file as it comes, whole.
   void Explain(const char* text, std::size_t size) final {
     Write(explain_, reinterpret_cast<const unsigned char*>(text), size);
@@ -53,8 +57,9 @@ class StreamDevice : public Device {
   // --- Shared ---
 
   // Writes everything to the output, or to the saved copy: as much as can
-  // be written. A failed write ends that output for good; once a stop has
-  // been requested, what is still blocked after giveUpMs is given up.
+  // be written. A failed write ends that output for good, and so does one
+  // that has taken nothing for the idle time; once a stop has been
+  // requested, what is still blocked after giveUpMs is given up.
   void WriteOutput(const unsigned char* bytes, std::size_t size);
   void WriteSaved(const unsigned char* bytes, std::size_t size);
   // Whether the saved copy is kept and can still be written.
@@ -67,23 +72,44 @@ class StreamDevice : public Device {
   void Suspend(int sig);
 
   // The end of Close: says on standard error what could not be written
-  // (not a closed pipe, nor a terminal that hung up: the reader's doing) and
-  // returns whether everything was.
+  // (not a closed pipe, a terminal that hung up, nor a reader that stopped
+  // reading: the reader's doing) and returns whether everything was.
   bool Finish();
 
  private:
-  // One output: where it goes and the first error that stopped it.
-  struct Sink {
-    int fd = -1;
-    int error = 0;  // errno of the write that failed; the sink is then dead
-    const char* what = "";
-
-    bool Live() const { return fd >= 0 && error == 0; }
+  // How an output is written so that no write outlasts its deadline: after
+  // poll() says it takes bytes, a write that cannot block.
+  enum class Writer : std::uint8_t {
+    plain,     // a file or a device whose writes do not wait: write(2)
+    pipe,      // a pipe or a FIFO: PIPE_BUF bytes go at once when it has room
+    socket,    // send(2) with MSG_DONTWAIT: what fits goes at once
+    terminal,  // a terminal, through a non-blocking description of the program's
+               // own when it could be opened, else in small pieces
   };
 
+  // One output: where it goes, how, and what stopped it.
+  struct Sink {
+    int fd = -1;
+    Writer writer = Writer::plain;
+    bool own = false;      // fd is a description this device opened for writing
+    int error = 0;         // errno of the write that failed; the sink is then dead
+    bool stalled = false;  // it took nothing for the idle time; dead too
+    const char* what = "";
+
+    bool Live() const { return fd >= 0 && error == 0 && !stalled; }
+    bool Dead() const { return fd >= 0 && !Live(); }
+  };
+
+  void Open(Sink& sink, int fd, const char* what);
   void Write(Sink& sink, const unsigned char* bytes, std::size_t size);
-  // When output that cannot be written is given up, or -1 for never.
-  long OutputDeadline();
+  // Waits until sink takes bytes, or the output deadline for output that has
+  // taken nothing since `since`; a continue after a stop (ContinueCount past
+  // `continues`) moves `since` on. False when the deadline came first.
+  bool AwaitOutput(const Sink& sink, long& since, unsigned& continues);
+  // When output that has taken nothing since `since` is given up, or -1 for
+  // never.
+  long OutputDeadline(long since);
+  ReadResult Wait(unsigned char* bytes, int capacity, long deadline);
   void Resume();
 
   PosixOptions options_;
@@ -91,7 +117,11 @@ class StreamDevice : public Device {
   Sink save_;
   Sink explain_;
   bool inputEnded_ = false;
-  long giveUpAt_ = -1;  // after a stop request: when blocked output is given up
+  bool resumed_ = false;  // stopped and continued since the last Read returned
+  long giveUpAt_ = -1;    // after a stop request: when blocked output is given up
+  // The output as a telnet connection carries it, a piece at a time (on a
+  // port meant for telnet only: elsewhere these pages are never touched).
+  unsigned char telnetText_[1024];
 };
 
 }  // namespace console

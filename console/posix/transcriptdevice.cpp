@@ -29,6 +29,14 @@ void TranscriptDevice::Show(const Screen&) {
   Flush();
 }
 
+// After the lines already finished: a telnet client that waits for the
+// answer to its timing mark throws away what comes before it, and the lines
+// the program wrote before it read the mark are what it means to throw away.
+void TranscriptDevice::Reply(const unsigned char* bytes, int count) {
+  Flush();
+  StreamDevice::Reply(bytes, count);
+}
+
 bool TranscriptDevice::Close(const Screen&, const char* report) {
   TranscriptFinish(transcript_, buffer_);
   GiveBackTerminals();

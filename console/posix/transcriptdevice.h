@@ -17,6 +17,7 @@ class TranscriptDevice final : public StreamDevice {
 
   void Note(Op op, unsigned char c, const Screen& s) override;
   void Show(const Screen& s) override;
+  void Reply(const unsigned char* bytes, int count) override;
   bool Close(const Screen& s, const char* report) override;
 
  private:

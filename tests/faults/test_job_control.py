@@ -26,6 +26,8 @@ name.
 - Ctrl-L redraws the whole screen after another program wrote over it.
 - SIGQUIT gives the terminal back before the program dies of it: the shell
   reads its next command as before.
+- The time stopped by Ctrl-Z is not idle time: after fg the idle timeout
+  counts from the resume.
 
 bash restores the settings it had itself when a job stops or dies of a
 signal, so the settings checks mean most under dash, which does not; the
@@ -112,6 +114,27 @@ class JobControl(unittest.TestCase):
                 self.assertEqual(sh.lines()[8], "7")
                 self.say_goodbye(sh)
                 sh.close()
+
+    def test_time_stopped_is_not_idle_time(self):
+        # vorna --idle-timeout 3, Ctrl-Z, a wait longer than that, fg: the
+        # idle time starts again at fg, and the warning comes only after it.
+        idle = 3
+        sh = self.start("bash")
+        sh.run(quote(VORNA, "--idle-timeout", str(idle), "Ann"))
+        sh.wait_for("Hit any key")
+        sh.keys("x")
+        self.wait_rows(sh, GREETING)
+        sh.keys("C-z")
+        sh.wait_prompt()
+        time.sleep(idle + 2)
+        sh.run("fg")
+        self.wait_rows(sh, GREETING + [""] * 17)
+        resumed = time.monotonic()
+        time.sleep(idle / 2)
+        self.assertNotIn("===>  warning", sh.screen(), "the warning came at once after fg")
+        sh.wait_for("===>  warning")
+        self.assertGreaterEqual(time.monotonic() - resumed, idle - 0.05)
+        self.assertEqual(self.ended(sh), 1)
 
     def test_bg_stops_again_until_fg(self):
         # Continued in the background, the program leaves the shell's screen

@@ -216,6 +216,26 @@ class BlockedOutput(unittest.TestCase):
                 self.assertEqual(s.wait(fs.TIMEOUT), 1)
                 self.assertEqual(s.termios_now(), s.initial_termios)
 
+    def test_output_nobody_reads_ends_at_the_idle_timeout(self):
+        # No signal: a terminal (as over ssh -tt), a plain transcript on one,
+        # and a pipe whose reader stopped reading, with --idle-timeout.
+        idle = 2
+        for what, env in (("the full screen", fs.UTF8_ENV),
+                          ("plain mode", dict(fs.UTF8_ENV, TERM="dumb"))):
+            with self.subTest(what), fs.start_session(env=env,
+                                                      args=["--idle-timeout", str(idle)]) as s:
+                fs.to_conversation(s)
+                fill_terminal(self, s)
+                self.assertTrue(wait_for_end(s.pid, idle + END_WITHIN),
+                                "still blocked %.0f s after the output stopped"
+                                % (idle + END_WITHIN))
+                self.assertEqual(s.wait(fs.TIMEOUT), 1)
+                self.assertEqual(s.termios_now(), s.initial_termios)
+        with self.subTest("a pipe"), blocked_pipe(["--idle-timeout", str(idle)]) as (p, _):
+            self.assertTrue(wait_for_end(p.pid, idle + END_WITHIN),
+                            "still blocked %.0f s after the output stopped" % (idle + END_WITHIN))
+            self.assertEqual(p.wait(), 1)
+
     def assert_ends(self, pid):
         self.assertTrue(wait_for_end(pid, END_WITHIN),
                         "still blocked %.0f s after the stop request" % END_WITHIN)
@@ -277,9 +297,13 @@ PAGE = 4096
 
 
 class blocked_pipe:
-    """The program in plain mode, its output into a pipe that holds one
-    page and that nobody reads, once its write there has blocked: gives
-    (process, reading end). The process is killed at the end if it still runs."""
+    """The program in plain mode (with args), its output into a pipe that
+    holds one page and that nobody reads, once its write there has blocked:
+    gives (process, reading end). The process is killed at the end if it
+    still runs."""
+
+    def __init__(self, args=()):
+        self.args = list(args)
 
     def __enter__(self):
         self.fin = tempfile.TemporaryFile()
@@ -287,7 +311,7 @@ class blocked_pipe:
         self.fin.seek(0)
         self.r, w = os.pipe()
         fcntl.fcntl(self.r, fcntl.F_SETPIPE_SZ, PAGE)
-        self.p = subprocess.Popen([fs.BINARY], stdin=self.fin, stdout=w,
+        self.p = subprocess.Popen([fs.BINARY] + self.args, stdin=self.fin, stdout=w,
                                   stderr=subprocess.DEVNULL, env=fs.child_env(fs.C_ENV))
         os.close(w)
         fs.wait_blocked(self.r)

@@ -15,10 +15,12 @@ Every wait has a timeout; closing a service kills its listener and every
 consultation it started.
 """
 
+import contextlib
 import ctypes
 import os
 import pwd
 import re
+import select
 import shutil
 import signal
 import socket
@@ -34,6 +36,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 CONTRIB = os.path.join(ROOT, "contrib")
 SERVICE_UNIT = os.path.join(CONTRIB, "vorna@.service")
 SOCKET_UNIT = os.path.join(CONTRIB, "vorna.socket")
+TELNET_SERVICE_UNIT = os.path.join(CONTRIB, "vorna-telnet@.service")
+TELNET_SOCKET_UNIT = os.path.join(CONTRIB, "vorna-telnet.socket")
 SSHD_SNIPPET = os.path.join(CONTRIB, "sshd-vorna.conf")
 
 TITLE_PROMPT = b"Hit any key to go."
@@ -66,10 +70,16 @@ def unit_setting(path, key):
     return value
 
 
-def service_arguments():
-    """The options contrib/vorna@.service gives the program (its ExecStart
-    without the program)."""
-    return unit_setting(SERVICE_UNIT, "ExecStart").split()[1:]
+def service_arguments(unit=SERVICE_UNIT):
+    """The options contrib/vorna@.service (or another service unit) gives the
+    program: its ExecStart without the program."""
+    return unit_setting(unit, "ExecStart").split()[1:]
+
+
+def with_idle_timeout(arguments, seconds):
+    """arguments with the idle timeout they give replaced by seconds."""
+    i = arguments.index("--idle-timeout")
+    return arguments[:i + 1] + [str(seconds)] + arguments[i + 2:]
 
 
 def sshd_force_command():
@@ -194,10 +204,16 @@ class Client(Channel):
     """One TCP connection, a harness.channel.Channel: everything received is
     kept in output."""
 
-    def __init__(self, port, host="127.0.0.1"):
+    def __init__(self, port, host="127.0.0.1", receive_buffer=None):
+        """receive_buffer: the socket's receive buffer in bytes, set before
+        it connects (small: the program's output fills it soon)."""
         super().__init__()
         self.opened = time.monotonic()  # before the connection, and so the program
-        self.sock = socket.create_connection((host, port), timeout=TIMEOUT)
+        self.sock = socket.socket()
+        if receive_buffer is not None:
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        self.sock.settimeout(TIMEOUT)
+        self.sock.connect((host, port))
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.sock.setblocking(False)
 
@@ -212,6 +228,24 @@ class Client(Channel):
 
     def _transmit(self, data):
         return self.sock.send(data)
+
+    def send_what_it_takes(self, data, stuck=0.5, timeout=TIMEOUT):
+        """Sends data without ever reading, until it is all sent or the other
+        side has taken nothing for stuck seconds; returns (bytes sent, when
+        the last of them went)."""
+        sent, last = 0, time.monotonic()
+        deadline = last + timeout
+        while sent < len(data) and time.monotonic() - last < stuck:
+            if time.monotonic() > deadline:
+                raise Timeout("send_what_it_takes: still taking after %.0f s" % timeout)
+            try:
+                sent += self.sock.send(data[sent:sent + 65536])
+                last = time.monotonic()
+            except BlockingIOError:
+                select.select([], [self.sock], [], 0.05)
+            except (BrokenPipeError, ConnectionResetError):
+                break
+        return sent, last
 
     def close(self, reset=False):
         if self.sock is not None:
@@ -267,6 +301,7 @@ class SshServer:
         if self.useradd is None or self.userdel is None:
             raise self.CannotServe("there is no useradd or userdel to add the throwaway user")
         self._remove_stale_users()
+        self.arguments = None  # the program's options: the snippet's
         self.user = "vorna-test-%d" % os.getpid()
         self.dir = tempfile.mkdtemp(prefix="vh")
         self.process = None
@@ -322,7 +357,7 @@ class SshServer:
     def _config(self):
         """The server's settings, then the snippet for the throwaway user."""
         force = sshd_force_command()
-        command = [self.program] + force[1:]
+        command = [self.program] + (force[1:] if self.arguments is None else self.arguments)
         sanitizers = sanitizer_environment()
         if sanitizers:  # sshd passes no environment through
             command = ["env"] + ["%s=%s" % kv for kv in sorted(sanitizers.items())] + command
@@ -368,6 +403,48 @@ class SshServer:
                 return False
             time.sleep(0.02)
         return False
+
+    def config_path(self):
+        """The server's settings file (for sshd -T)."""
+        return self._path("sshd_config")
+
+    @contextlib.contextmanager
+    def forcing(self, arguments):
+        """For the duration, the ForceCommand runs the program with
+        arguments instead of the snippet's options (sshd reloads its
+        settings, on the same port)."""
+        self._reload(arguments)
+        try:
+            yield self
+        finally:
+            self._reload(None)
+
+    def _reload(self, arguments):
+        self.arguments = arguments
+        with open(self._path("sshd_config"), "w") as f:
+            f.write(self._config())
+        listening = "Server listening on 127.0.0.1 port %d" % self.port
+        before = self.log().count(listening)
+        os.kill(self.process.pid, signal.SIGHUP)  # sshd -D executes itself again
+        deadline = time.monotonic() + TIMEOUT
+        while self.log().count(listening) <= before:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise RuntimeError("sshd did not listen again:\n" + self.log())
+            time.sleep(0.02)
+
+    def consultations(self):
+        """The process ids of the consultations running (the program, as the
+        throwaway user)."""
+        found = []
+        for pid in self._user_processes():
+            try:
+                with open("/proc/%d/cmdline" % pid, "rb") as f:
+                    words = f.read().split(b"\0")
+            except OSError:
+                continue
+            if os.fsencode(self.program) in words[:1]:
+                found.append(pid)
+        return found
 
     def log(self):
         try:

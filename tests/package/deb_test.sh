@@ -55,6 +55,8 @@ cat >"$work/want" <<'LIST'
 -rw-r--r-- root/root ./usr/share/doc/vorna/copyright
 -rw-r--r-- root/root ./usr/share/doc/vorna/examples/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/vorna/examples/sshd-vorna.conf
+-rw-r--r-- root/root ./usr/share/doc/vorna/examples/vorna-telnet.socket
+-rw-r--r-- root/root ./usr/share/doc/vorna/examples/vorna-telnet@.service
 -rw-r--r-- root/root ./usr/share/doc/vorna/examples/vorna.socket
 -rw-r--r-- root/root ./usr/share/doc/vorna/examples/vorna@.service
 -rw-r--r-- root/root ./usr/share/lintian/overrides/vorna
@@ -86,13 +88,15 @@ zcat "$root/usr/share/man/man6/vorna.6.gz" | cmp -s - "$manpage" ||
 examples="$root/usr/share/doc/vorna/examples"
 zcat "$examples/README.md.gz" | cmp -s - "$contrib/README.md" ||
   fail "the examples' README.md.gz is not contrib/README.md"
-for name in sshd-vorna.conf vorna.socket vorna@.service; do
+for name in sshd-vorna.conf vorna.socket vorna@.service vorna-telnet.socket vorna-telnet@.service; do
   cmp -s "$examples/$name" "$contrib/$name" || fail "the example $name is not contrib/$name"
 done
 grep -qx "ExecStart=/usr/games/vorna --idle-timeout 900" "$examples/vorna@.service" ||
   fail "the example vorna@.service does not start /usr/games/vorna"
-grep -qx "$(printf '\t')ForceCommand /usr/games/vorna --idle-timeout 900" "$examples/sshd-vorna.conf" ||
-  fail "the example sshd-vorna.conf does not force /usr/games/vorna"
+grep -qx "ExecStart=/usr/games/vorna --telnet --idle-timeout 900" "$examples/vorna-telnet@.service" ||
+  fail "the example vorna-telnet@.service does not start /usr/games/vorna"
+grep -qx "$(printf '\t')ForceCommand /usr/games/vorna --idle-timeout 900 --interactive" \
+  "$examples/sshd-vorna.conf" || fail "the example sshd-vorna.conf does not force /usr/games/vorna"
 
 # The copyright file is Debian's machine-readable one, and holds LICENSE: its
 # copyright line, and its text as a License field's lines (blank lines as " .").

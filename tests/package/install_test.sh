@@ -20,7 +20,8 @@ fail() {
 (cd "$work/dest" && find . -type f | sort) >"$work/files"
 doc=./opt/vorna/share/doc/vorna
 printf '%s\n' ./opt/vorna/bin/vorna $doc/LICENSE $doc/NEWS $doc/examples/README.md \
-  $doc/examples/sshd-vorna.conf $doc/examples/vorna.socket $doc/examples/vorna@.service \
+  $doc/examples/sshd-vorna.conf $doc/examples/vorna-telnet.socket \
+  $doc/examples/vorna-telnet@.service $doc/examples/vorna.socket $doc/examples/vorna@.service \
   ./opt/vorna/share/man/man6/vorna.6 | diff -u - "$work/files" ||
   fail "installed other files than the program, its man page, LICENSE, NEWS and the examples"
 wrong="$(cd "$work/dest" && find ./opt -type d ! -perm 755)"
@@ -28,13 +29,17 @@ wrong="$(cd "$work/dest" && find ./opt -type d ! -perm 755)"
 
 # The examples are contrib/'s files, their commands naming the installed
 # program rather than the Debian package's.
-for name in README.md sshd-vorna.conf vorna.socket vorna@.service; do
+for name in README.md sshd-vorna.conf vorna.socket vorna@.service vorna-telnet.socket \
+  vorna-telnet@.service; do
   sed 's|/opt/vorna/bin/vorna |/usr/games/vorna |' "$work/dest/$doc/examples/$name" |
     cmp -s - "$contrib/$name" || fail "the example $name is not contrib/$name with the program's path"
 done
 grep -qx "ExecStart=/opt/vorna/bin/vorna --idle-timeout 900" "$work/dest/$doc/examples/vorna@.service" ||
   fail "the example vorna@.service does not start /opt/vorna/bin/vorna"
-grep -qx "$(printf '\t')ForceCommand /opt/vorna/bin/vorna --idle-timeout 900" \
+grep -qx "ExecStart=/opt/vorna/bin/vorna --telnet --idle-timeout 900" \
+  "$work/dest/$doc/examples/vorna-telnet@.service" ||
+  fail "the example vorna-telnet@.service does not start /opt/vorna/bin/vorna"
+grep -qx "$(printf '\t')ForceCommand /opt/vorna/bin/vorna --idle-timeout 900 --interactive" \
   "$work/dest/$doc/examples/sshd-vorna.conf" ||
   fail "the example sshd-vorna.conf does not force /opt/vorna/bin/vorna"
 [ -x "$work/dest/opt/vorna/bin/vorna" ] || fail "bin/vorna is not executable"

@@ -63,6 +63,8 @@ drwxr-xr-x root root /usr/share/doc/vorna
 drwxr-xr-x root root /usr/share/doc/vorna/examples
 -rw-r--r-- root root /usr/share/doc/vorna/examples/README.md
 -rw-r--r-- root root /usr/share/doc/vorna/examples/sshd-vorna.conf
+-rw-r--r-- root root /usr/share/doc/vorna/examples/vorna-telnet.socket
+-rw-r--r-- root root /usr/share/doc/vorna/examples/vorna-telnet@.service
 -rw-r--r-- root root /usr/share/doc/vorna/examples/vorna.socket
 -rw-r--r-- root root /usr/share/doc/vorna/examples/vorna@.service
 drwxr-xr-x root root /usr/share/licenses/vorna
@@ -115,7 +117,8 @@ rpmr -i --nodeps "$package" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "rpm could not install the package into a scratch root"; }
 [ "$(rpmr -q vorna 2>/dev/null)" = "$(basename "$package" .rpm)" ] || fail "rpm does not show vorna as installed"
 for setting in "ExecStart=/usr/bin/vorna --idle-timeout 900|vorna@.service" \
-  "$(printf '\t')ForceCommand /usr/bin/vorna --idle-timeout 900|sshd-vorna.conf"; do
+  "ExecStart=/usr/bin/vorna --telnet --idle-timeout 900|vorna-telnet@.service" \
+  "$(printf '\t')ForceCommand /usr/bin/vorna --idle-timeout 900 --interactive|sshd-vorna.conf"; do
   grep -qx "${setting%|*}" "$root/usr/share/doc/vorna/examples/${setting#*|}" ||
     fail "the example ${setting#*|} does not run /usr/bin/vorna"
 done

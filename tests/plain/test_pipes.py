@@ -224,12 +224,13 @@ class SaveTest(unittest.TestCase):
     def test_a_second_consultation_is_appended(self):
         with open(self.path, "wb") as f:
             f.write(b"notes kept before\n")
-        os.chmod(self.path, 0o640)
-        first, _, _ = RunFile(b"\nAnn\ni am sad\nbye\n", ["--save", self.path])
+        os.chmod(self.path, 0o400 | 0o200 | 0o100)  # the user's alone, with an odd bit
+        first, _, status = RunFile(b"\nAnn\ni am sad\nbye\n", ["--save", self.path])
+        self.assertEqual(status, 2)
         second, _, _ = RunFile(b"\nBob\nhello\nbye\n", ["--save", self.path])
         with open(self.path, "rb") as f:
             self.assertEqual(f.read(), b"notes kept before\n" + first + second)
-        self.assertEqual(stat.S_IMODE(os.stat(self.path).st_mode), 0o640)  # left as it was
+        self.assertEqual(stat.S_IMODE(os.stat(self.path).st_mode), 0o700)  # left as it was
 
     def test_saved_line_by_line_as_the_consultation_goes(self):
         p = Piped(["--save", self.path])

@@ -13,6 +13,10 @@ does not reach.
 """
 
 import os
+import re
+import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -281,6 +285,282 @@ class SocketService(unittest.TestCase):
                 reach(c)
                 c.close(reset=reset)
         self.assertEqual(service.wait_for_statuses(len(cases)), [1] * len(cases))
+
+
+IAC, WILL, WONT, DO, DONT = b"\xff", b"\xfb", b"\xfc", b"\xfd", b"\xfe"
+IP, ECHO, SGA, TM = b"\xf4", b"\x01", b"\x03", b"\x06"
+
+
+def ToTheLine(c):
+    """From the connection to the line editor, Ann's question asked."""
+    c.read_until(serve.TITLE_PROMPT)
+    c.send(b"x")
+    c.read_until(serve.NAME_PROMPT)
+    c.send(b"Ann\n")
+    c.read_until(b"bothering you?\n")
+
+
+def Shown(transcript):
+    """The transcript as a terminal shows it: each line with its backspaces
+    applied (a character erased after it was out is rewritten)."""
+    lines = []
+    for line in transcript.split(b"\n"):
+        cells, at = bytearray(), 0
+        for b in line:
+            if b == 8:
+                at = max(at - 1, 0)
+                continue
+            cells[at:at + 1] = bytes([b])
+            at += 1
+        lines.append(bytes(cells).rstrip(b" "))
+    return b"\n".join(lines)
+
+
+class Hostile(unittest.TestCase):
+    """Clients that try to hold a consultation open: each ends within the
+    idle timeout (and a margin for a loaded machine) of its last key."""
+
+    IDLE = 2
+    MARGIN = 1.5
+
+    def Service(self, args=()):
+        arguments = serve.with_idle_timeout(serve.service_arguments(), self.IDLE) + list(args)
+        service = serve.SocketService(VORNA, arguments)
+        self.addCleanup(service.close)
+        return service
+
+    def test_a_client_that_stops_reading(self):
+        # Keys come, and the echo goes nowhere: the program's writes block.
+        # Output that takes nothing for the idle time ends it as the idle
+        # timeout does.
+        service = self.Service()
+        with serve.Client(service.port, receive_buffer=4096) as c:
+            c.send(b"x")
+            c.read_until(serve.NAME_PROMPT)
+            c.send(b"Ann\n")
+            sent, last = c.send_what_it_takes(b"a" * (64 << 20))
+            self.assertLess(sent, 64 << 20, "the program never stopped reading")
+            statuses = service.wait_for_statuses(1, timeout=self.IDLE + self.MARGIN + 60)
+            ended = time.monotonic()
+        self.assertEqual(statuses, [1])
+        self.assertLess(ended - last, self.IDLE + self.MARGIN,
+                        "ended %.1f s after the program stopped reading" % (ended - last))
+
+    def test_bytes_that_are_no_key(self):
+        # Sent every 0.3 s, for longer than the idle timeout: none restarts it.
+        # (what, sent first, sent every 0.3 s after it)
+        dribbles = [
+            ("a NUL", b"\0", b"\0"),
+            ("telnet's no-operation", IAC + b"\xf1", IAC + b"\xf1"),
+            ("telnet negotiation", IAC + WILL + b"\x1f", IAC + WILL + b"\x1f"),
+            ("a subnegotiation never ended", IAC + b"\xfa\x18", b"x"),
+            ("a character never finished", b"\xf0", b"\x9f"),
+            ("a character with no glyph", b"\xe2\x82\xac", b"\xe2\x82\xac"),
+            ("a sequence that is no key", b"\x1b[99~", b"\x1b[99~"),
+        ]
+        service = self.Service()
+        results = {}
+
+        def Dribble(what, first, then):
+            try:
+                with serve.Client(service.port) as c:
+                    ToTheLine(c)
+                    last_key = time.monotonic()
+                    junk = first
+                    while not c.ended and time.monotonic() - last_key < self.IDLE + self.MARGIN + 2:
+                        try:
+                            c.send(junk)
+                        except (BrokenPipeError, ConnectionResetError):
+                            break
+                        junk = then
+                        c.read_for(0.3)
+                    results[what] = (time.monotonic() - last_key, c.output)
+            except BaseException as e:  # reported below, with the others
+                results[what] = (None, "%s: %s" % (type(e).__name__, e))
+
+        threads = [threading.Thread(target=Dribble, args=d) for d in dribbles]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(serve.TIMEOUT)
+        for what, _, _ in dribbles:
+            with self.subTest(what):
+                after, out = results[what]
+                self.assertIsNotNone(after, out)
+                self.assertTrue(out.endswith(serve.WARNING), out[-200:])
+                self.assertLess(after, self.IDLE + self.MARGIN, "still open %.1f s after the last key"
+                                % after)
+        self.assertEqual(service.wait_for_statuses(len(dribbles)), [1] * len(dribbles))
+
+    def test_time_stopped_is_not_idle_time(self):
+        service = self.Service()
+        with serve.Client(service.port) as c:
+            ToTheLine(c)
+            [pid] = service.children()
+            os.kill(pid, signal.SIGSTOP)
+            time.sleep(self.IDLE + 1)
+            os.kill(pid, signal.SIGCONT)
+            resumed = time.monotonic()
+            c.read_for(self.IDLE / 2)
+            self.assertFalse(c.ended, "ended at once after the stop: %r" % c.output[-100:])
+            out = c.read_to_end()
+            self.assertGreaterEqual(time.monotonic() - resumed, self.IDLE - 0.01)
+        self.assertTrue(out.endswith(b"bothering you?\n" + serve.WARNING), out[-200:])
+        self.assertEqual(service.wait_for_statuses(1), [1])
+
+
+class Telnet(unittest.TestCase):
+    """Telnet clients: Ctrl-C on the plain port, and the port meant for
+    telnet. A client that speaks no telnet never receives a telnet byte
+    (the other tests check every transcript)."""
+
+    def test_telnet_ctrl_c_shows_the_warning(self):
+        # Telnet's Ctrl-C in line mode is IAC IP IAC DO TIMING-MARK; the
+        # client throws away what comes until the mark is answered, and
+        # only then shows the warning.
+        service = serve.SocketService(VORNA, serve.service_arguments())
+        self.addCleanup(service.close)
+        interrupt = IAC + IP + IAC + DO + TM
+
+        def NamePrompt(c):
+            c.read_until(serve.TITLE_PROMPT)
+            c.send(b"x")
+            c.read_until(serve.NAME_PROMPT)
+
+        def TypedLine(c):
+            ToTheLine(c)
+            c.send(b"i fe\r\n")
+            c.read_until(b"i fe\n")
+
+        for place, reach in (("name prompt", NamePrompt), ("a line", TypedLine)):
+            with self.subTest(place), serve.Client(service.port) as c:
+                reach(c)
+                mark = len(c.output)
+                c.send(interrupt)
+                out = c.read_to_end()[mark:]
+                self.assertTrue(out.startswith(IAC + WILL + TM), out)
+                self.assertTrue(out.endswith(serve.WARNING), out)
+                self.assertEqual(out.count(IAC), 1, out)
+        # On the title screen Ctrl-C is a key like any other: it goes in, and
+        # what follows comes after the answer.
+        with self.subTest("title screen"), serve.Client(service.port) as c:
+            c.read_until(serve.TITLE_PROMPT)
+            mark = len(c.output)
+            c.send(interrupt)
+            c.read_until(serve.NAME_PROMPT)
+            self.assertTrue(c.output[mark:].startswith(IAC + WILL + TM), c.output[mark:])
+        self.assertEqual(service.wait_for_statuses(3), [1, 1, 1])
+
+    def test_the_telnet_port_offers_character_at_a_time(self):
+        # What Debian's telnet sends there: agreement, then each key as it is
+        # typed, Enter as CR NUL, Backspace as DEL, Ctrl-C as itself. The
+        # program's lines end in CR LF, as telnet carries them.
+        service = serve.SocketService(VORNA, serve.service_arguments(serve.TELNET_SERVICE_UNIT))
+        self.addCleanup(service.close)
+        opening = IAC + WILL + ECHO + IAC + WILL + SGA
+        refusals = IAC + DONT + b"\x1f" + IAC + DONT + b"\x18"
+        with serve.Client(service.port) as c:
+            c.read_until(serve.TITLE_PROMPT)
+            self.assertTrue(c.output.startswith(opening), c.output[:20])
+            c.send(IAC + DO + ECHO + IAC + DO + SGA)
+            c.read_for(0.3)
+            self.assertNotIn(b"Welcome", c.output, "the client's agreement was taken for a key")
+            self.assertEqual(c.output.count(IAC), 2, "the agreement was answered")
+            c.send(IAC + WILL + b"\x1f" + IAC + WILL + b"\x18")  # NAWS and TTYPE offered
+            c.read_until(refusals)
+            c.send(b"x")
+            c.read_until(serve.NAME_PROMPT)
+            for key in b"Anb\x7fn\r\0":
+                c.send(bytes([key]))
+            c.read_until(b"bothering you?\r\n")
+            mark = len(c.output)
+            for key in b"i am sadd\x7f\r\0":
+                c.send(bytes([key]))
+            c.read_until(re.compile(rb"\r\n\r\n[^\r\n]+\r\n"), start=mark)
+            c.send(b"\x03")
+            out = c.read_to_end()
+        self.assertTrue(out.endswith(serve.WARNING.replace(b"\n", b"\r\n")), out[-200:])
+        text = out.replace(opening, b"", 1).replace(refusals, b"", 1)
+        self.assertNotIn(b"\n", text.replace(b"\r\n", b""), "a line that ends in LF alone")
+        # Each key was echoed once (and erased, if it was out before the
+        # Backspace came).
+        shown = Shown(text.replace(b"\r\n", b"\n"))
+        self.assertIsNone(plain_problem(shown, False), shown)
+        self.assertIn(serve.NAME_PROMPT + b"Ann\n", shown)
+        self.assertRegex(shown, serve.reply_after(b"i am sad"))
+        self.assertEqual(service.wait_for_statuses(1), [1])
+
+
+class Saving(unittest.TestCase):
+    """--save, as a service might be given it: a file others may open is
+    refused, and a FIFO that nothing reads is refused at once, before the
+    title screen; neither holds the connection."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vsave")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def Refused(self, path, message):
+        service = serve.SocketService(VORNA, ["--save", path] + serve.service_arguments())
+        self.addCleanup(service.close)
+        with serve.Client(service.port) as c:
+            out = c.read_to_end(timeout=10)
+        self.assertEqual(out, b"", "no title screen")
+        self.assertEqual(service.wait_for_statuses(1), [64])
+        self.assertIn(message, service.log())
+
+    def test_a_file_others_may_open_is_refused(self):
+        for mode in (0o644, 0o640, 0o602):
+            with self.subTest(mode=oct(mode)):
+                path = os.path.join(self.dir, "talk-%o.txt" % mode)
+                with open(path, "wb") as f:
+                    f.write(b"mine\n")
+                os.chmod(path, mode)
+                self.Refused(path, "vorna: will not save to %s: other users can open it "
+                             "(chmod 600 %s makes it yours alone)" % (path, path))
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), b"mine\n")
+                self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), mode)
+
+    def test_a_file_of_another_user_is_refused(self):
+        if os.geteuid() != 0:
+            self.skipTest("giving a file to another user needs root")
+        path = os.path.join(self.dir, "theirs.txt")
+        with open(path, "wb"):
+            pass
+        os.chmod(path, 0o600)
+        os.chown(path, 65534, 65534)  # nobody
+        self.Refused(path, "vorna: will not save to %s: it belongs to another user" % path)
+        self.assertEqual(os.path.getsize(path), 0)
+
+    def test_a_pipe_nobody_reads_is_refused_at_once(self):
+        path = os.path.join(self.dir, "fifo")
+        os.mkfifo(path, 0o600)
+        self.Refused(path, "vorna: will not save to %s: it is a pipe that nothing reads from"
+                     % path)
+
+    def test_a_pipe_that_is_read_gets_the_consultation(self):
+        path = os.path.join(self.dir, "fifo")
+        os.mkfifo(path, 0o600)
+        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        service = serve.SocketService(VORNA, ["--save", path] + serve.service_arguments())
+        self.addCleanup(service.close)
+        with serve.Client(service.port) as c:
+            ToTheLine(c)
+            c.send(b"bye\n")
+            out = c.read_to_end()
+        saved = b""
+        while True:
+            try:
+                chunk = os.read(reader, 65536)
+            except BlockingIOError:
+                break
+            if not chunk:
+                break
+            saved += chunk
+        self.assertEqual(saved, out)
+        self.assertEqual(service.wait_for_statuses(1), [2])
 
 
 if __name__ == "__main__":

@@ -50,8 +50,10 @@ void WriteTurnAccount(Account& a, int turn, const conversation::TurnRecord& reco
 // written as it is complete and handed to the device. Allocates nothing.
 class Explainer : public conversation::Observer {
  public:
-  Explainer(console::Device& device, const RunOptions& options)
-      : device_(device), options_(options) {}
+  // account is where each account is written: kept off the stack by the
+  // caller, so that a consultation without accounts uses no more memory.
+  Explainer(console::Device& device, const RunOptions& options, Account& account)
+      : device_(device), options_(options), account_(account) {}
 
   void TitleTaken(long polls, std::uint16_t seed) override;
   void TurnDone(const conversation::TurnRecord& record) override;
@@ -60,7 +62,7 @@ class Explainer : public conversation::Observer {
   console::Device& device_;
   const RunOptions& options_;
   int turns_ = 0;
-  Account account_;
+  Account& account_;
 };
 
 }  // namespace app

@@ -9,7 +9,10 @@
 namespace app {
 
 int RunProgram(console::Device& device, const char* commandLine, const RunOptions& options) {
-  Explainer explainer(device, options);
+  // The 8 KiB an account is written in: in static storage, whose pages only
+  // an account touches, rather than below every frame of the consultation.
+  static Account account;
+  Explainer explainer(device, options, account);
   // Attached for this run alone, whichever way it ends.
   struct Attachment {
     explicit Attachment(conversation::Observer* o) { conversation::observer = o; }

@@ -120,7 +120,8 @@ void BM_TurnExplained(benchmark::State& state) {
   conversation::patientName = "Ann";
   conversation::seed = 1234;
   const app::RunOptions options;
-  app::Explainer explainer(device, options);
+  static app::Account account;
+  app::Explainer explainer(device, options, account);
   conversation::observer = &explainer;
   const long before = HeapAllocations();
   for (auto _ : state) {

@@ -30,10 +30,10 @@ fi
 
 MakeSourceTarball
 
-# rpmbuild carries the tarball's own file mode, and the spec's as the umask
+# rpmbuild carries the tarball's own file mode, and the recipe's as the umask
 # gives it, into the source RPM (rpmlint: strange-permission under umask 077);
 # cpack leaves the tarball as the umask makes it. A downloaded tarball is
-# rw-r--r--, a packager's umask 022; the binary package's modes are the spec's.
+# rw-r--r--, a packager's umask 022; the binary package's modes are the recipe's.
 chmod 644 "$tarball"
 (umask 022 && rpmbuild -ta --nodeps --define "_topdir $work/rpmbuild" "$tarball") >"$work/rpmbuild.log" 2>&1 ||
   { tail -n 40 "$work/rpmbuild.log" >&2; fail "rpmbuild -ta could not build the RPM"; }
@@ -75,18 +75,18 @@ diff -u "$work/want" "$work/files" || fail "the RPM holds other files than these
 say "The RPM $(basename "$package") holds:"
 say "$(cat "$work/listing")"
 
-# rpmlint on the spec, the source RPM and the RPM. What it says that is not
+# rpmlint on the recipe, the source RPM and the RPM. What it says that is not
 # a fault of the package, each with the reason.
 cat >"$work/explained" <<'NOTES'
-no-signature|packages are signed by the distribution's build system when it publishes them, never by a spec file
+no-signature|packages are signed by the distribution's build system when it publishes them, never by the package's recipe
 no-packager-tag|the Packager tag is the build system's to set: Fedora asks specs to leave it out (its rpmlint settings drop the note)
-no-group-tag|Fedora dropped Group and its rpmlint settings drop the note; the spec gives a Group on openSUSE, which wants one
+no-group-tag|Fedora dropped Group and its rpmlint settings drop the note; the recipe gives a Group on openSUSE, which wants one
 no-buildroot-tag|rpm since 4.6 sets the build root itself and Fedora asks specs to leave the tag out (its rpmlint settings drop the note)
-no-url-tag|vorna has no public home yet: a spec for a published release names its address in URL
-invalid-url|Source0 is the source package beside the spec, vorna having no public home yet: a published release names its address
+no-url-tag|vorna has no public home yet: the recipe of a published release names its address in URL
+invalid-url|Source0 is the source package beside the recipe, vorna having no public home yet: a published release names its address
 invalid-license|Debian's rpmlint comes with an empty list of licences (ValidLicenses); Fedora's and openSUSE's settings list MIT
 unstripped-binary-or-object|Debian's rpmbuild makes no debuginfo package, so it only strips the debugging sections; Fedora's and openSUSE's move the symbols into vorna-debuginfo
-manpage-not-compressed|Debian's brp-compress uses bash's read -d under /bin/sh, which is dash there, and so compresses nothing; Fedora's and openSUSE's compress the manual (the spec takes vorna.6*)
+manpage-not-compressed|Debian's brp-compress uses bash's read -d under /bin/sh, which is dash there, and so compresses nothing; Fedora's and openSUSE's compress the manual (the recipe takes vorna.6*)
 no-manual-page-for-binary|rpmlint 2.4 notes the section of each manual page (6) rather than its name (FilesCheck.py), so that every program seems to have none: vorna.6 is in the package
 NOTES
 status=0

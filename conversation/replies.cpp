@@ -45,7 +45,7 @@ Text80 tail;
 // the next-to-last character, so the blank that closes tail is written only
 // after a swap (or when tail is a single character).
 void WriteSwapped() {
-  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  TurnRecord* const record = Recording();
   std::uint16_t fromLength[swapRows + 1];
   for (int j = 1; j <= swapRows; ++j) fromLength[j] = Length(SwapTable[j].from);
   const std::uint16_t length = Length(tail);
@@ -124,7 +124,7 @@ void FindKeyword() {
 }
 
 void Respond(int i, std::uint16_t p) {
-  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  TurnRecord* const record = Recording();
   if (record != nullptr) {
     record->row = i;
     record->position = p;
@@ -162,7 +162,7 @@ void Respond(int i, std::uint16_t p) {
 }
 
 void StockReply() {
-  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  TurnRecord* const record = Recording();
   if (record != nullptr) record->replySeed = seed;
   const std::uint16_t k = textutil::RandomBelow(stockReplyCount, seed);
   if (record != nullptr) record->replyDraw = k;

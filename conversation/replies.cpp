@@ -69,10 +69,7 @@ void WriteSwapped() {
       console::PutText(SwapTable[j].to);
       w = static_cast<std::uint16_t>(w + fromLength[j]);
       copied = w;
-      if (w >= length) {
-        if (record != nullptr) record->walkEnd = w;
-        return;
-      }
+      if (w >= length) break;  // nothing is left to copy
     } else {
       ++w;
       if (w + 1 >= length) break;
@@ -135,12 +132,13 @@ void Respond(int i, std::uint16_t p) {
   reply[0] = textutil::UpperLetter(reply[0]);
   const std::uint16_t l = Length(reply);
   assert(l >= 2);  // every template ends with its two marker characters
+  const bool fixed = reply[l - 2] == '$';
   if (record != nullptr) {
     record->replyDraw = draw;
-    record->fixed = reply[l - 2] == '$';
+    record->fixed = fixed;
   }
   console::PutText(reply.chars, l - 2);
-  if (reply[l - 2] == '$') {
+  if (fixed) {
     console::PutLineBreak();
     return;
   }

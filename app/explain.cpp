@@ -84,14 +84,22 @@ void AddChars(Account& a, const unsigned char* chars, std::size_t n) {
   }
 }
 
-// A quoted text, never broken.
-void AddQuoted(Account& a, const unsigned char* chars, std::size_t n) {
+// A quoted text, never broken: opened, its characters added, closed.
+void OpenQuote(Account& a) {
   a.whole = true;
   Add(a, "\"");
-  AddChars(a, chars, n);
+}
+
+void CloseQuote(Account& a) {
   Add(a, "\"");
   a.whole = false;
   Wrap(a);
+}
+
+void AddQuoted(Account& a, const unsigned char* chars, std::size_t n) {
+  OpenQuote(a);
+  AddChars(a, chars, n);
+  CloseQuote(a);
 }
 
 void AddQuoted(Account& a, const char* s) {
@@ -165,12 +173,10 @@ void AddDraw(Account& a, std::uint16_t seed, std::uint16_t drawn, int n) {
 // The name prefix as written: the name and ", ".
 void AddNamePrefix(Account& a) {
   const Text80& name = conversation::patientName;
-  a.whole = true;
-  Add(a, "\"");
+  OpenQuote(a);
   AddChars(a, name.chars, Length(name));
-  Add(a, ", \"");
-  a.whole = false;
-  Wrap(a);
+  Add(a, ", ");
+  CloseQuote(a);
 }
 
 // --- The parts of a turn ---
@@ -231,8 +237,7 @@ void Name(Account& a, const TurnRecord& r) {
 // of its word, up to where the walk stopped.
 void AddWritten(Account& a, const TurnRecord& r) {
   std::uint16_t from = 0;
-  a.whole = true;
-  Add(a, "\"");
+  OpenQuote(a);
   for (int k = 0; k < r.swapCount; ++k) {
     const conversation::SwapRow& swap = conversation::SwapTable[r.swaps[k].row];
     assert(r.swaps[k].at >= from);  // the walk goes left to right
@@ -242,9 +247,7 @@ void AddWritten(Account& a, const TurnRecord& r) {
   }
   if (r.walkEnd > from)
     AddChars(a, r.tail.chars + from, static_cast<std::size_t>(r.walkEnd - from));
-  Add(a, "\"");
-  a.whole = false;
-  Wrap(a);
+  CloseQuote(a);
 }
 
 void Walk(Account& a, const TurnRecord& r) {

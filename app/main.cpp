@@ -13,7 +13,7 @@ namespace {
 // What sysexits.h calls a usage error: a bad option, or a file that will not open.
 constexpr int usageError = 64;
 
-// Says why the --save file will not do.
+// Says why a file to append to (--save's or --explain's) will not do.
 void SaveProblem(const char* path, console::SaveRefusal refusal) {
   using enum console::SaveRefusal;
   switch (refusal) {

@@ -94,26 +94,10 @@ void ReportAllocations(benchmark::State& state, long before) {
                                                 benchmark::Counter::kAvgIterations);
 }
 
-// One turn of the conversation loop, as Converse runs it.
-void BM_Turn(benchmark::State& state) {
-  CorpusDevice device(Corpus());
-  console::StartConsole(device, "");
-  conversation::LoadTables();
-  conversation::patientName = "Ann";
-  conversation::seed = 1234;
-  const long before = HeapAllocations();
-  for (auto _ : state) {
-    conversation::ReadInput();
-    conversation::Answer();
-  }
-  ReportAllocations(state, before);
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_Turn);
-
-// The same turns with each one's account written (as --explain writes it) and
-// handed to the device, which drops it.
-void BM_TurnExplained(benchmark::State& state) {
+// Turns of the conversation loop, as Converse runs them; explained: with each
+// one's account written (as --explain writes it) and handed to the device,
+// which drops it.
+void Turns(benchmark::State& state, bool explained) {
   CorpusDevice device(Corpus());
   console::StartConsole(device, "");
   conversation::LoadTables();
@@ -122,7 +106,7 @@ void BM_TurnExplained(benchmark::State& state) {
   const app::RunOptions options;
   static app::Account account;
   app::Explainer explainer(device, options, account);
-  conversation::observer = &explainer;
+  conversation::observer = explained ? &explainer : nullptr;
   const long before = HeapAllocations();
   for (auto _ : state) {
     conversation::ReadInput();
@@ -131,6 +115,15 @@ void BM_TurnExplained(benchmark::State& state) {
   conversation::observer = nullptr;
   ReportAllocations(state, before);
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Turn(benchmark::State& state) {
+  Turns(state, false);
+}
+BENCHMARK(BM_Turn);
+
+void BM_TurnExplained(benchmark::State& state) {
+  Turns(state, true);
 }
 BENCHMARK(BM_TurnExplained);
 

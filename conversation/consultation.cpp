@@ -16,6 +16,17 @@ textutil::Text80 patientName;
 Observer* observer = nullptr;
 TurnRecord turnRecord;
 
+namespace {
+
+// The turn is over: its record, with the seed it left, goes to the observer.
+void EndTurn() {
+  if (observer == nullptr) return;
+  turnRecord.seedAfter = seed;
+  observer->TurnDone(turnRecord);
+}
+
+}  // namespace
+
 // The contact texts sit in a column of their own from column 52.
 #define CONTACT "                                                   "
 const TitleLine titleScreen[titleLines] = {
@@ -82,7 +93,7 @@ void Greet() {
 }
 
 void Answer() {
-  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  TurnRecord* const record = Recording();
   if (record != nullptr) record->nameSeed = seed;
   const std::uint16_t draw = textutil::RandomBelow(5, seed);
   if (record != nullptr) record->nameDraw = draw;
@@ -91,10 +102,7 @@ void Answer() {
     PutText(", ");
   }
   FindKeyword();
-  if (record != nullptr) {
-    record->seedAfter = seed;
-    observer->TurnDone(*record);
-  }
+  EndTurn();
 }
 
 void Converse() {
@@ -110,10 +118,7 @@ void Farewell() {
   PutText(". It's been nice talking to you and I'll forward the bill.");
   PutLineBreak();
   PutLineBreak();
-  if (observer != nullptr) {
-    turnRecord.seedAfter = seed;
-    observer->TurnDone(turnRecord);
-  }
+  EndTurn();
   console::Halt();
 }
 

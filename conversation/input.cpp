@@ -26,7 +26,7 @@ void ReadInput() {
   inputLine = textutil::Text80();
   textutil::ReadLine(inputLine);
   // A turn's record starts here, once the line is in.
-  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  TurnRecord* const record = Recording();
   if (record != nullptr) {
     *record = TurnRecord{};
     record->typed = inputLine;

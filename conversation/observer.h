@@ -77,4 +77,10 @@ extern Observer* observer;
 // The turn being recorded; written only while an observer is attached.
 extern TurnRecord turnRecord;
 
+// Where a decision is recorded: turnRecord while an observer is attached,
+// else nullptr (nothing is recorded).
+inline TurnRecord* Recording() {
+  return observer != nullptr ? &turnRecord : nullptr;
+}
+
 }  // namespace conversation

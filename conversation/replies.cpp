@@ -45,7 +45,7 @@ Text80 tail;
 // the next-to-last character, so the blank that closes tail is written only
 // after a swap (or when tail is a single character).
 void WriteSwapped() {
-  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  TurnRecord* const record = Recording();
   std::uint16_t fromLength[swapRows + 1];
   for (int j = 1; j <= swapRows; ++j) fromLength[j] = Length(SwapTable[j].from);
   const std::uint16_t length = Length(tail);
@@ -69,10 +69,7 @@ void WriteSwapped() {
       console::PutText(SwapTable[j].to);
       w = static_cast<std::uint16_t>(w + fromLength[j]);
       copied = w;
-      if (w >= length) {
-        if (record != nullptr) record->walkEnd = w;
-        return;
-      }
+      if (w >= length) break;  // nothing is left to copy
     } else {
       ++w;
       if (w + 1 >= length) break;
@@ -124,7 +121,7 @@ void FindKeyword() {
 }
 
 void Respond(int i, std::uint16_t p) {
-  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  TurnRecord* const record = Recording();
   if (record != nullptr) {
     record->row = i;
     record->position = p;
@@ -135,12 +132,13 @@ void Respond(int i, std::uint16_t p) {
   reply[0] = textutil::UpperLetter(reply[0]);
   const std::uint16_t l = Length(reply);
   assert(l >= 2);  // every template ends with its two marker characters
+  const bool fixed = reply[l - 2] == '$';
   if (record != nullptr) {
     record->replyDraw = draw;
-    record->fixed = reply[l - 2] == '$';
+    record->fixed = fixed;
   }
   console::PutText(reply.chars, l - 2);
-  if (reply[l - 2] == '$') {
+  if (fixed) {
     console::PutLineBreak();
     return;
   }
@@ -162,7 +160,7 @@ void Respond(int i, std::uint16_t p) {
 }
 
 void StockReply() {
-  TurnRecord* const record = observer != nullptr ? &turnRecord : nullptr;
+  TurnRecord* const record = Recording();
   if (record != nullptr) record->replySeed = seed;
   const std::uint16_t k = textutil::RandomBelow(stockReplyCount, seed);
   if (record != nullptr) record->replyDraw = k;

@@ -64,7 +64,8 @@ void CheckKeys(const int* keys, int n) {
 void CheckState(const KeyDecoder& d) {
   if (d.param >= 1000) Fail("CSI parameter unbounded");
   if (d.character.left > 3) Fail("UTF-8 continuation count unbounded");
-  if (d.held >= console::stringLimit) Fail("a string held past its limit");
+  if (d.held >= console::stringLimit || d.telnet.held >= console::stringLimit)
+    Fail("a string held past its limit");
 }
 
 bool Contains(const int* keys, int n, int key) {

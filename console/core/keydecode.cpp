@@ -10,10 +10,6 @@ namespace {
 
 using enum DecodeMode;
 
-// Telnet's command bytes.
-constexpr unsigned char iac = telnet::iac, sb = telnet::sb, se = telnet::se, will = telnet::will,
-                        dont = telnet::dont;
-
 constexpr std::uint16_t paramLimit = 1000;
 
 int Emit(int out[], int n, int key) {
@@ -76,9 +72,10 @@ int Ground(KeyDecoder& d, unsigned char b, int out[], int n) {
   if (b == Delete || b == Backspace) return Emit(out, n, Backspace);
   if (b == 0x00) return n;
   if (b < 0x80) return Emit(out, n, b);
-  if (b == iac) {  // no UTF-8 byte: a telnet client's negotiation
+  if (b == telnet::iac) {  // no UTF-8 byte: a telnet client's negotiation
     Start(d, telnetCommand);
-    return n;
+    d.telnet = TelnetState{};  // TelnetUse::none
+    return Step(d, b, out, n);
   }
   // The lead byte of a UTF-8 character; anything else above 0x7F is dropped.
   if (Utf8Begin(d.character, b)) d.mode = utf8;
@@ -194,31 +191,15 @@ int InUtf8(KeyDecoder& d, unsigned char b, int out[], int n) {
   return n;
 }
 
+// The telnet side's own parse, as for no connection: the command is
+// swallowed whole and nothing answered or honoured; a byte it gives back as
+// data (IAC and no command) is typed.
 int InTelnet(KeyDecoder& d, unsigned char b, int out[], int n) {
-  d.mode = ground;
-  if (b >= will && b <= dont) {
-    d.mode = telnetOption;
-  } else if (b == sb) {
-    Start(d, telnetSub);
-  } else if (b < se) {
-    return Step(d, b, out, n);  // no command: the byte is typed
-  }
-  return n;  // a command of its own, or IAC IAC, the data byte 0xFF, which no key is
-}
-
-int InTelnetOption(KeyDecoder& d, unsigned char, int[], int n) {
-  d.mode = ground;
-  return n;
-}
-
-int InTelnetSub(KeyDecoder& d, unsigned char b, int[], int n) {
-  if (d.mode == telnetSubIac) {
-    d.mode = b == se ? ground : telnetSub;
-  } else if (b == iac) {
-    d.mode = telnetSubIac;
-  }
-  if (d.mode != ground && ++d.held >= stringLimit) d.mode = ground;
-  return n;
+  unsigned char unanswered[telnetAnswerMax];
+  int answerSize;
+  const int data = TelnetByte(d.telnet, b, unanswered, answerSize);
+  if (d.telnet.mode == TelnetMode::data) d.mode = ground;
+  return data < 0 ? n : Step(d, static_cast<unsigned char>(data), out, n);
 }
 
 // The step for the mode the decoder is in.
@@ -243,11 +224,6 @@ int Step(KeyDecoder& d, unsigned char b, int out[], int n) {
       return InUtf8(d, b, out, n);
     case telnetCommand:
       return InTelnet(d, b, out, n);
-    case telnetOption:
-      return InTelnetOption(d, b, out, n);
-    case telnetSub:
-    case telnetSubIac:
-      return InTelnetSub(d, b, out, n);
   }
   return n;
 }
@@ -275,9 +251,6 @@ bool DecodeTimed(const KeyDecoder& d) {
     case ground:
     case utf8:
     case telnetCommand:
-    case telnetOption:
-    case telnetSub:
-    case telnetSubIac:
       return false;
   }
   return false;

@@ -18,10 +18,12 @@
 //   ESC then anything else  Escape, then that byte as a key of its own
 //   UTF-8                   the code page 437 code, or nothing when it has none
 //   IAC (0xFF) ...          what looks like a telnet client's negotiation,
-//                           swallowed: IAC and a command, IAC WILL/WONT/DO/DONT
-//                           and an option, IAC SB ... IAC SE (from a network
-//                           connection the console's telnet side, telnet.h, has
-//                           taken telnet out before the bytes get here)
+//                           swallowed by the telnet side's parse (telnet.h, as
+//                           for no connection): IAC and a command (IP too),
+//                           IAC WILL/WONT/DO/DONT and an option, IAC SB ...
+//                           IAC SE (from a network connection the console's
+//                           telnet side has taken telnet out before the bytes
+//                           get here)
 // A string also ends at a line end (which is then Enter), and a string or a
 // telnet subnegotiation after stringLimit bytes, so that a stray ESC P or
 // IAC SB cannot swallow what follows it. A control byte that cannot continue
@@ -33,6 +35,7 @@
 
 #include "console/core/cp437.h"
 #include "console/core/keys.h"
+#include "console/core/telnet.h"
 
 namespace console {
 
@@ -91,10 +94,7 @@ enum class DecodeMode : std::uint8_t {
   ctlString,      // ESC P, X, ^ or _ ... ended by ST
   stringEsc,      // ESC inside a string
   utf8,           // inside a multi-byte character
-  telnetCommand,  // IAC: a telnet command follows
-  telnetOption,   // IAC WILL, WONT, DO or DONT: the option follows
-  telnetSub,      // IAC SB ... ended by IAC SE
-  telnetSubIac,   // IAC inside a subnegotiation
+  telnetCommand,  // inside a telnet command begun with IAC: KeyDecoder::telnet
 };
 
 struct KeyDecoder {
@@ -105,6 +105,7 @@ struct KeyDecoder {
   bool pastFirstParam = false;  // a parameter separator has been seen
   std::uint16_t held = 0;       // bytes of the string under way
   Utf8Reader character;         // the UTF-8 character under way
+  TelnetState telnet;           // the telnet command under way (TelnetUse::none)
 };
 
 // At most this many keys come out of one call.

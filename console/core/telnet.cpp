@@ -26,6 +26,7 @@ bool* OwnOption(TelnetState& t, unsigned char option) {
 // The answer to IAC verb option: a change of state is answered, a
 // confirmation of the state in force is not (so two sides never loop).
 int Negotiate(TelnetState& t, unsigned char verb, unsigned char option, unsigned char out[]) {
+  if (t.use == TelnetUse::none) return 0;
   if (verb == do_ && option == timingMark) return Command(out, will, timingMark);
   if (t.use != TelnetUse::offer) return 0;
   bool* own = OwnOption(t, option);
@@ -73,7 +74,7 @@ int TelnetByte(TelnetState& t, unsigned char b, unsigned char answer[telnetAnswe
       } else if (b == sb) {
         t.mode = sub;
         t.held = 0;
-      } else if (b == ip) {
+      } else if (b == ip && t.use != TelnetUse::none) {
         return CtrlC;
       } else if (b < se) {
         return b;  // no command: the byte is data

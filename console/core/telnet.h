@@ -51,8 +51,9 @@ inline constexpr unsigned char echo = 1, suppressGoAhead = 3, timingMark = 6;
 
 // How a device's input stands to telnet.
 enum class TelnetUse : std::uint8_t {
-  none,    // no network connection (a terminal, a file, a pipe, the page): the
-           // key decoder drops what looks like telnet, and nothing is answered
+  none,    // no network connection (a terminal, a file, a pipe, the page): what
+           // looks like telnet is swallowed (by the key decoder, through this
+           // parse), and nothing is answered or honoured, IP included
   answer,  // a network connection: telnet is taken out and the timing mark
            // answered; nothing else is sent
   offer,   // a port meant for telnet: character at a time offered at the start
@@ -83,8 +84,9 @@ struct TelnetState {
 // unless use is TelnetUse::offer).
 int StartTelnet(TelnetState& t, TelnetUse use, unsigned char answer[telnetAnswerMax]);
 
-// Feeds one byte from the connection. Returns it as data (IP as Ctrl-C), or
-// -1 when it belongs to a command; writes the answer it calls for, if any,
+// Feeds one byte from the connection. Returns it as data (IP as Ctrl-C, but
+// for TelnetUse::none), or -1 when it belongs to a command; writes the answer
+// it calls for, if any (none for TelnetUse::none),
 // into answer and sets answerSize to its length (0: none). An answer is never
 // longer than the command it answers.
 int TelnetByte(TelnetState& t, unsigned char byte, unsigned char answer[telnetAnswerMax],

@@ -254,13 +254,6 @@ class Client(Channel):
             self.sock.close()
             self.sock = None
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
 
 def reply_after(line):
     """A regex for a typed line's echo, the empty line and the reply after it,

@@ -6,8 +6,8 @@ TCP, and the command lines the files in contrib/ give.
     from harness import serve
     with serve.SocketService(vorna, serve.service_arguments()) as service:
         with serve.Client(service.port) as c:
-            c.read_until(b"Hit any key to go.")
-            c.send(b"x")
+            c.go_in(b"Ann")             # the title, the name, the question
+            c.send(b"i am sad\n")
             ...
         service.wait_for_statuses(1)   # [2] after a farewell
 
@@ -228,6 +228,20 @@ class Client(Channel):
 
     def _transmit(self, data):
         return self.sock.send(data)
+
+    def to_name_prompt(self):
+        """Sends the title screen's key once its prompt has come; returns once
+        the name is asked for."""
+        self.read_until(TITLE_PROMPT)
+        self.send(b"x")
+        self.read_until(NAME_PROMPT)
+
+    def go_in(self, name=b"Ann"):
+        """To the name prompt, and the name given; returns once the doctor has
+        asked what is bothering the patient, the line editor waiting."""
+        self.to_name_prompt()
+        self.send(name + b"\n")
+        self.read_until(b"bothering you?\n")
 
     def send_what_it_takes(self, data, stuck=0.5, timeout=TIMEOUT):
         """Sends data without ever reading, until it is all sent or the other

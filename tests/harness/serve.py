@@ -29,6 +29,7 @@ import subprocess
 import tempfile
 import time
 
+from harness import process
 from harness.channel import TIMEOUT, Channel, Timeout  # noqa: F401
 from harness.screens import HALT_REPORT as HALT, WARNING_REPORT as WARNING  # noqa: F401
 
@@ -442,16 +443,8 @@ class SshServer:
     def consultations(self):
         """The process ids of the consultations running (the program, as the
         throwaway user)."""
-        found = []
-        for pid in self._user_processes():
-            try:
-                with open("/proc/%d/cmdline" % pid, "rb") as f:
-                    words = f.read().split(b"\0")
-            except OSError:
-                continue
-            if os.fsencode(self.program) in words[:1]:
-                found.append(pid)
-        return found
+        return [pid for pid in self._user_processes()
+                if process.argv0(pid) == os.fsencode(self.program)]
 
     def log(self):
         try:
@@ -473,18 +466,9 @@ class SshServer:
     def _user_processes(self):
         """The processes that run as the throwaway user (its sessions)."""
         try:
-            uid = pwd.getpwnam(self.user).pw_uid
+            return process.owned_by(pwd.getpwnam(self.user).pw_uid)
         except KeyError:
             return []
-        found = []
-        for name in os.listdir("/proc"):
-            if name.isdigit():
-                try:
-                    if os.stat("/proc/" + name).st_uid == uid:
-                        found.append(int(name))
-                except OSError:
-                    pass
-        return found
 
     def close(self):
         if self.process is not None:

@@ -116,16 +116,16 @@ std::string ReplyInAccount(const std::string& account) {
   return joined;
 }
 
-enum class Pick { A, B };
+using testkit::Template;
 
 // The lowest seed from which a turn draws the name prefix (or not) and then
 // template t.
-std::uint16_t SeedFor(bool named, Pick t) {
+std::uint16_t SeedFor(bool named, Template t) {
   for (std::uint16_t s = 0;; ++s) {
     std::uint16_t probe = s;
     const bool n = textutil::RandomBelow(5, probe) == 0;
     const bool a = textutil::RandomBelow(2, probe) == 0;
-    if (n == named && a == (t == Pick::A)) return s;
+    if (n == named && a == (t == Template::A)) return s;
   }
 }
 
@@ -138,7 +138,7 @@ TEST(Explain, EachKindOfTurn) {
     const char* what;
     std::string typed;
     bool named;
-    Pick pick;
+    Template pick;
     std::vector<std::string> says;
   };
   const std::string long79 = std::string(64, 'x') + " do you like it";
@@ -147,19 +147,19 @@ TEST(Explain, EachKindOfTurn) {
       {"no keyword",
        "the weather is nice",
        false,
-       Pick::A,
+       Template::A,
        {"Keyword:  none: no keyword of the table's 99 rows is in the line", "Stock:    seed "}},
       {"a keyword with a fixed template",
        "computers are clever",
        false,
-       Pick::B,
+       Template::B,
        {"Keyword:  row 33, \" computer\", at position 0",
         "row 33's second, \"would you rather be watching neighbours?$ \", a fixed reply: said "
         "as it stands, without its closing \"$ \""}},
       {"a template that takes the rest, with swaps",
        "can you help me with my work",
        false,
-       Pick::A,
+       Template::A,
        {"Keyword:  row 1, \" can you\", at position 0",
         "row 1's first, \"perhaps you would like to be able to .\", which takes the rest of "
         "the line: its last character, \".\", ends the reply, and the one before it, \" \", is "
@@ -171,76 +171,76 @@ TEST(Explain, EachKindOfTurn) {
       {"a swap at the end of the rest",
        "I feel you are mean to me",
        false,
-       Pick::A,
+       Template::A,
        {"Keyword:  row 4, \" you are\", at position 7",
         "at 8, \" me \" became \" you \" (swap row 8); the walk goes on at 12\n",
         "Written:  \" mean to you \"\n"}},
       {"the walk's quirk: I am gives you am",
        "do you think i am mad",
        false,
-       Pick::A,
+       Template::A,
        {"in small letters but for its first \"i\" standing alone, at 7, which is \"I\" again",
         "Swap:     at 6, \" I \" became \" you \" (swap row 1); the walk goes on at 9\n",
         "Written:  \" think you am mad\""}},
       {"the closing blank dropped",
        "i feel tired",
        false,
-       Pick::A,
+       Template::A,
        {"Swaps:    none: the swap walk met no word of the swap table",
         "Written:  \" tired\": the walk copies no further than the last character but one, "
         "so the last, \" \", is left out"}},
       {"a line of 79 characters",
        long79,
        false,
-       Pick::A,
+       Template::A,
        {"a blank added in front and none at the end (80 characters at most)",
         "Written:  \" like i\": the walk copies no further than the last character but one, so "
         "the last, \"t\", is left out"}},
       {"a line of 80 characters",
        long80,
        false,
-       Pick::A,
+       Template::A,
        {"a blank added in front, which pushes its last character, \"T\", out",
         "Rest:     \" like i\"", "so the last, \"i\", is left out"}},
       {"the name prefix",
        "i feel tired",
        true,
-       Pick::B,
+       Template::B,
        {"Name:     seed ", "drew 0 (from 0 to 4): 0, so \"Ann, \" goes in front\n",
         "Reply:    \"Ann, \" + \"Why do you think you feel\" + \" tired\" + \"?\""}},
       {"no name prefix",
        "the weather is nice",
        false,
-       Pick::B,
+       Template::B,
        {"(from 0 to 4): not 0, so no \"Ann, \" in front\n"}},
       {"a leading BECAUSE",
        "because you are kind",
        false,
-       Pick::A,
+       Template::A,
        {"Read as:  \"  YOU ARE KIND \": in capitals, the \"BECAUSE\" it began with dropped, a "
         "blank added at each end",
         "Keyword:  row 4, \" you are\", at position 1"}},
       {"the closing mark blanked",
        "do you love me?",
        false,
-       Pick::A,
+       Template::A,
        {"Read as:  \" DO YOU LOVE ME  \": in capitals, its last character, \"?\", made a blank",
         "Written:  \" love you  \"\n"}},
       {"a template whose closing mark is a blank",
        "beer",
        false,
-       Pick::A,
+       Template::A,
        {"its last character, \" \", ends the reply, and the one before it, \"?\", is dropped"}},
       {"nothing after the keyword",
        "love",
        false,
-       Pick::B,
+       Template::B,
        {"Keyword:  row 55, \" love \", at position 0",
         "Rest:     nothing follows the keyword, so nothing goes in"}},
       {"a keyword that ends inside a word",
        "marriage is hard",
        false,
-       Pick::B,
+       Template::B,
        {"Keyword:  row 56, \" marr\"", "Rest:     \"iage is hard \""}},
   };
   for (const Case& c : cases) {

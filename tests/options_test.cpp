@@ -30,85 +30,72 @@ std::string Joined(std::vector<const char*> words, int from = 1, std::size_t cap
   return out.data();
 }
 
-TEST(Options, Table) {
-  struct Case {
-    std::vector<const char*> words;
-    bool help, version;
-    std::string save;
-    long idleMs;
-    int firstWord;
-  };
-  const std::vector<Case> cases = {
-      {{}, false, false, "", -1, 1},
-      {{"Ann"}, false, false, "", -1, 1},
-      {{"--help"}, true, false, "", -1, 2},
-      {{"--version", "Ann"}, false, true, "", -1, 2},
-      {{"--save", "talk.txt", "Ann", "hi"}, false, false, "talk.txt", -1, 3},
-      {{"--idle-timeout", "300", "--save", "f"}, false, false, "f", 300000, 5},
-      {{"--idle-timeout", "86400"}, false, false, "", 86400000, 3},
-      {{"--", "--help"}, false, false, "", -1, 2},
-      {{"--save", "--help"}, false, false, "--help", -1, 3},  // a value may look like an option
-      {{"Ann", "--help"}, false, false, "", -1, 1},           // options come first
-      {{"-h"}, false, false, "", -1, 1},                      // one dash is a name
-  };
-  for (const Case& c : cases) {
+// A good line: parsed without an error, every option as in want.
+struct Good {
+  std::vector<const char*> words;
+  app::Options want;
+};
+
+void ExpectParsed(const std::vector<Good>& cases) {
+  const auto text = [](const char* s) { return std::string(s ? s : ""); };
+  for (const Good& c : cases) {
     std::string trace;
     for (const char* w : c.words) trace += std::string(w) + " ";
     SCOPED_TRACE(trace);
     const Parsed p = Parse(c.words);
     EXPECT_EQ(p.error, "");
-    EXPECT_EQ(p.options.help, c.help);
-    EXPECT_EQ(p.options.version, c.version);
-    EXPECT_EQ(p.options.saveFile ? p.options.saveFile : "", c.save);
-    EXPECT_EQ(p.options.idleTimeoutMs, c.idleMs);
-    EXPECT_EQ(p.options.firstWord, c.firstWord);
+    EXPECT_EQ(p.options.help, c.want.help);
+    EXPECT_EQ(p.options.version, c.want.version);
+    EXPECT_EQ(text(p.options.saveFile), text(c.want.saveFile));
+    EXPECT_EQ(text(p.options.explainFile), text(c.want.explainFile));
+    EXPECT_EQ(p.options.idleTimeoutMs, c.want.idleTimeoutMs);
+    EXPECT_EQ(p.options.seed, c.want.seed);
+    EXPECT_EQ(p.options.interactive, c.want.interactive);
+    EXPECT_EQ(p.options.telnet, c.want.telnet);
+    EXPECT_EQ(p.options.firstWord, c.want.firstWord);
   }
 }
 
+TEST(Options, Table) {
+  ExpectParsed({
+      {{}, {}},
+      {{"Ann"}, {}},
+      {{"--help"}, {.help = true, .firstWord = 2}},
+      {{"--version", "Ann"}, {.version = true, .firstWord = 2}},
+      {{"--save", "talk.txt", "Ann", "hi"}, {.saveFile = "talk.txt", .firstWord = 3}},
+      {{"--idle-timeout", "300", "--save", "f"},
+       {.saveFile = "f", .idleTimeoutMs = 300000, .firstWord = 5}},
+      {{"--idle-timeout", "86400"}, {.idleTimeoutMs = 86400000, .firstWord = 3}},
+      {{"--", "--help"}, {.firstWord = 2}},
+      // A value may look like an option.
+      {{"--save", "--help"}, {.saveFile = "--help", .firstWord = 3}},
+      {{"Ann", "--help"}, {}},  // options come first
+      {{"-h"}, {}},             // one dash is a name
+  });
+}
+
 TEST(Options, ExplainAndSeed) {
-  struct Case {
-    std::vector<const char*> words;
-    std::string explain;
-    long seed;
-    int firstWord;
-  };
-  const std::vector<Case> cases = {
-      {{}, "", -1, 1},
-      {{"--explain", "why.txt", "Ann"}, "why.txt", -1, 3},
-      {{"--seed", "0"}, "", 0, 3},
-      {{"--seed", "65535", "--explain", "w", "--", "Ann"}, "w", 65535, 6},
-      {{"--seed", "00042"}, "", 42, 3},
-      {{"--explain", "--seed"}, "--seed", -1, 3},  // a value may look like an option
-  };
-  for (const Case& c : cases) {
-    const Parsed p = Parse(c.words);
-    EXPECT_EQ(p.error, "");
-    EXPECT_EQ(p.options.explainFile ? p.options.explainFile : "", c.explain);
-    EXPECT_EQ(p.options.seed, c.seed);
-    EXPECT_EQ(p.options.firstWord, c.firstWord);
-  }
+  ExpectParsed({
+      {{"--explain", "why.txt", "Ann"}, {.explainFile = "why.txt", .firstWord = 3}},
+      {{"--seed", "0"}, {.seed = 0, .firstWord = 3}},
+      {{"--seed", "65535", "--explain", "w", "--", "Ann"},
+       {.explainFile = "w", .seed = 65535, .firstWord = 6}},
+      {{"--seed", "00042"}, {.seed = 42, .firstWord = 3}},
+      // A value may look like an option.
+      {{"--explain", "--seed"}, {.explainFile = "--seed", .firstWord = 3}},
+  });
 }
 
 // The flags that take no value.
 TEST(Options, Flags) {
-  struct Case {
-    std::vector<const char*> words;
-    bool interactive, telnet;
-    int firstWord;
-  };
-  const std::vector<Case> cases = {
-      {{"--interactive"}, true, false, 2},
-      {{"--telnet", "--idle-timeout", "900"}, false, true, 4},
-      {{"--idle-timeout", "900", "--interactive", "Ann"}, true, false, 4},
-      {{"--", "--telnet"}, false, false, 2},
-  };
-  for (const Case& c : cases) {
-    const Parsed p = Parse(c.words);
-    EXPECT_EQ(p.error, "");
-    EXPECT_EQ(p.options.interactive, c.interactive) << c.words[0];
-    EXPECT_EQ(p.options.telnet, c.telnet) << c.words[0];
-    EXPECT_EQ(p.options.firstWord, c.firstWord) << c.words[0];
-  }
+  ExpectParsed({
+      {{"--interactive"}, {.interactive = true, .firstWord = 2}},
+      {{"--telnet", "--idle-timeout", "900"},
+       {.idleTimeoutMs = 900000, .telnet = true, .firstWord = 4}},
+      {{"--idle-timeout", "900", "--interactive", "Ann"},
+       {.idleTimeoutMs = 900000, .interactive = true, .firstWord = 4}},
+      {{"--", "--telnet"}, {.firstWord = 2}},
+  });
 }
 
 // One line that names what is wrong.

@@ -64,11 +64,7 @@ class JobControl(unittest.TestCase):
     def consult(self, sh):
         """Starts the program and brings it to the conversation."""
         sh.run(quote(VORNA))
-        sh.wait_for("Hit any key")
-        sh.keys("x")
-        sh.wait_for(PROMPT)
-        sh.type("Ann")
-        sh.keys("Enter")
+        sh.go_in()
         self.wait_rows(sh, GREETING)
 
     def wait_rows(self, sh, want, top=0):
@@ -176,11 +172,7 @@ class JobControl(unittest.TestCase):
                 self.assertIn("Stopped", sh.text("jobs"))
                 self.assertNotIn("Hit any key", sh.screen())
                 sh.run("fg")
-                sh.wait_for("Hit any key")
-                sh.keys("x")
-                sh.wait_for(PROMPT)
-                sh.type("Ann")
-                sh.keys("Enter")
+                sh.go_in()
                 self.wait_rows(sh, GREETING)
                 sh.keys("C-c")
                 self.assertEqual(self.ended(sh), 1)
@@ -229,9 +221,7 @@ class JobControl(unittest.TestCase):
         # no job control keeps it from taking it.
         sh = self.start("bash")
         sh.run("setsid -w " + quote(VORNA))
-        sh.wait_for("Hit any key")
-        sh.keys("x")
-        sh.wait_for(PROMPT)
+        sh.to_name_prompt()
         sh.type("Ann")
         sh.wait_for(lambda lines: lines[2] == PROMPT + "  Ann", what="the name echoed once")
         sh.keys("Enter")
@@ -320,9 +310,7 @@ class JobControl(unittest.TestCase):
             with self.subTest(shell=shell):
                 sh = self.start(shell)
                 sh.run(quote(VORNA))
-                sh.wait_for("Hit any key")
-                sh.keys("x")
-                sh.wait_for(PROMPT)
+                sh.to_name_prompt()
                 os.kill(sh.pid_of(VORNA), signal.SIGQUIT)
                 # The shell takes a typed command, echoed as it is typed.
                 self.assertEqual(self.ended(sh), 128 + signal.SIGQUIT)

@@ -35,9 +35,7 @@ class NamePrompt(unittest.TestCase):
     def test_backspace_at_the_empty_prompt_erases_nothing(self):
         t = Program(fs.BINARY, env={"LC_ALL": "C.UTF-8"})
         self.addCleanup(t.close)
-        t.wait_for("Hit any key")
-        t.keys("x")
-        t.wait_for(PROMPT)
+        t.to_name_prompt()
         at = (len(PROMPT) + 2, 2)
         t.wait_cursor(at)
         t.keys("BSpace", "BSpace", "BSpace")

@@ -56,6 +56,18 @@ class Channel:
         many bytes that was; raises BlockingIOError when it takes none."""
         raise NotImplementedError
 
+    def close(self):
+        """Closes this side (and ends the program, where it owns one); a
+        channel is a context manager that closes it at the end."""
+        raise NotImplementedError
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
     # -- the contract ---------------------------------------------------------
 
     def send(self, data, timeout=TIMEOUT):
@@ -194,10 +206,3 @@ class Pipe(Channel):
         if self.read_fd is not None:
             os.close(self.read_fd)
             self.read_fd = None
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False

@@ -1,5 +1,6 @@
 """Looking at processes from outside, through /proc (Linux): their state,
-their CPU time, the processes below one, and waiting for a state.
+their CPU time, the program they run, the processes below one or of one
+user, and waiting for a state.
 
 Standard library only.
 """
@@ -27,6 +28,33 @@ def cpu_seconds(pid):
     """User plus system CPU time of a process so far."""
     fields = _stat(pid)
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def argv0(pid):
+    """The program a process runs, as its argv[0] (bytes); None once it is
+    gone."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().split(b"\0")[0]
+    except OSError:
+        return None
+
+
+def all_pids():
+    """Every process there is at the moment."""
+    return [int(name) for name in os.listdir("/proc") if name.isdigit()]
+
+
+def owned_by(uid):
+    """The processes that run as the user uid."""
+    found = []
+    for pid in all_pids():
+        try:
+            if os.stat("/proc/%d" % pid).st_uid == uid:
+                found.append(pid)
+        except OSError:
+            pass  # already gone
+    return found
 
 
 def wait_state(pid, letter, timeout):
@@ -62,12 +90,7 @@ def find_below(pid, binary, timeout):
     deadline = time.monotonic() + timeout
     while True:
         for child in descendants(pid):
-            try:
-                with open("/proc/%d/cmdline" % child, "rb") as f:
-                    argv0 = f.read().split(b"\0")[0]
-            except OSError:
-                continue  # already gone
-            if argv0 == os.fsencode(binary):
+            if argv0(child) == os.fsencode(binary):
                 return child
         if time.monotonic() > deadline:
             raise AssertionError("%s was not started" % binary)
@@ -76,15 +99,13 @@ def find_below(pid, binary, timeout):
 
 def kill_session(sid):
     """SIGKILLs every process of session sid (a terminal's processes)."""
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
+    for pid in all_pids():
         try:
-            session = int(_stat(int(name))[3])
+            session = int(_stat(pid)[3])
         except (OSError, IndexError, ValueError):
             continue
         if session == sid:
             try:
-                os.kill(int(name), signal.SIGKILL)
+                os.kill(pid, signal.SIGKILL)
             except OSError:
                 pass

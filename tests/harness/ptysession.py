@@ -201,13 +201,6 @@ class Session(Channel):
                     pass
                 setattr(self, name, None)
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
     def __del__(self):
         try:
             self.close()

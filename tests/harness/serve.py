@@ -6,8 +6,8 @@ TCP, and the command lines the files in contrib/ give.
     from harness import serve
     with serve.SocketService(vorna, serve.service_arguments()) as service:
         with serve.Client(service.port) as c:
-            c.read_until(b"Hit any key to go.")
-            c.send(b"x")
+            c.go_in(b"Ann")             # the title, the name, the question
+            c.send(b"i am sad\n")
             ...
         service.wait_for_statuses(1)   # [2] after a farewell
 
@@ -29,6 +29,7 @@ import subprocess
 import tempfile
 import time
 
+from harness import process
 from harness.channel import TIMEOUT, Channel, Timeout  # noqa: F401
 from harness.screens import HALT_REPORT as HALT, WARNING_REPORT as WARNING  # noqa: F401
 
@@ -229,6 +230,20 @@ class Client(Channel):
     def _transmit(self, data):
         return self.sock.send(data)
 
+    def to_name_prompt(self):
+        """Sends the title screen's key once its prompt has come; returns once
+        the name is asked for."""
+        self.read_until(TITLE_PROMPT)
+        self.send(b"x")
+        self.read_until(NAME_PROMPT)
+
+    def go_in(self, name=b"Ann"):
+        """To the name prompt, and the name given; returns once the doctor has
+        asked what is bothering the patient, the line editor waiting."""
+        self.to_name_prompt()
+        self.send(name + b"\n")
+        self.read_until(b"bothering you?\n")
+
     def send_what_it_takes(self, data, stuck=0.5, timeout=TIMEOUT):
         """Sends data without ever reading, until it is all sent or the other
         side has taken nothing for stuck seconds; returns (bytes sent, when
@@ -253,13 +268,6 @@ class Client(Channel):
                 self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.sock.close()
             self.sock = None
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
 
 
 def reply_after(line):
@@ -435,16 +443,8 @@ class SshServer:
     def consultations(self):
         """The process ids of the consultations running (the program, as the
         throwaway user)."""
-        found = []
-        for pid in self._user_processes():
-            try:
-                with open("/proc/%d/cmdline" % pid, "rb") as f:
-                    words = f.read().split(b"\0")
-            except OSError:
-                continue
-            if os.fsencode(self.program) in words[:1]:
-                found.append(pid)
-        return found
+        return [pid for pid in self._user_processes()
+                if process.argv0(pid) == os.fsencode(self.program)]
 
     def log(self):
         try:
@@ -466,18 +466,9 @@ class SshServer:
     def _user_processes(self):
         """The processes that run as the throwaway user (its sessions)."""
         try:
-            uid = pwd.getpwnam(self.user).pw_uid
+            return process.owned_by(pwd.getpwnam(self.user).pw_uid)
         except KeyError:
             return []
-        found = []
-        for name in os.listdir("/proc"):
-            if name.isdigit():
-                try:
-                    if os.stat("/proc/" + name).st_uid == uid:
-                        found.append(int(name))
-                except OSError:
-                    pass
-        return found
 
     def close(self):
         if self.process is not None:

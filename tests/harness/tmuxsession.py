@@ -177,6 +177,23 @@ class Tmux:
             time.sleep(delay)
             delay = min(delay * 2, 0.2)
 
+    # -- the program's first screens -----------------------------------------
+
+    def to_name_prompt(self):
+        """Leaves the title screen with a key once it shows; returns the
+        lines once the name is asked for."""
+        self.wait_for("Hit any key")
+        self.keys("x")
+        return self.wait_for(PROMPT)
+
+    def go_in(self, name="Ann"):
+        """Leaves the title screen with a key and gives the name; returns the
+        lines once the doctor has asked what is bothering the patient."""
+        self.to_name_prompt()
+        self.type(name)
+        self.keys("Enter")
+        return self.wait_for(Intro(name))
+
 
 class Program(Tmux):
     """Runs binary with args in the pane, under a shell that saves the
@@ -186,22 +203,11 @@ class Program(Tmux):
     def __init__(self, binary, args=(), cols=80, rows=25, env=None, stty=()):
         """stty: settings made on the pane's terminal before the program
         starts (["-onlcr"]), which it then finds there."""
-        script = ("stty -g > before; %s; echo $? > status; stty -g > after; "
-                  "exec sleep %d" % (quote(binary, *args), LIFETIME))
+        script = recorded(quote(binary, *args))
         if stty:
             script = quote("stty", *stty) + "; " + script
         self.binary = binary
         super().__init__(quote("sh", "-c", script), cols=cols, rows=rows, env=env)
-
-    def go_in(self, name="Ann"):
-        """Leaves the title screen with a key and gives the name; returns once
-        the doctor has asked what is bothering the patient."""
-        self.wait_for("Hit any key")
-        self.keys("x")
-        self.wait_for(PROMPT)
-        self.type(name)
-        self.keys("Enter")
-        self.wait_for(Intro(name))
 
     def _file(self, name, timeout=TIMEOUT):
         return self.written(name, "the program did not end (no %s)" % name, timeout).strip()
@@ -273,6 +279,14 @@ class Shell(Tmux):
 
     def cursor_shown(self):
         return self.info("#{cursor_flag}") == "1"
+
+
+def recorded(command):
+    """A shell script that runs command (a shell command line) between two
+    `stty -g`, into the files before and after, with its exit status into
+    status, and then idles so that the pane keeps its last screen."""
+    return ("stty -g > before; %s; echo $? > status; stty -g > after; exec sleep %d"
+            % (command, LIFETIME))
 
 
 def quote(*words):

@@ -9,7 +9,7 @@ import re
 
 from harness import serve
 from harness.screens import PROMPT, Intro
-from harness.tmuxsession import Tmux, quote
+from harness.tmuxsession import Tmux, quote, recorded
 
 README = os.path.join(serve.CONTRIB, "README.md")
 
@@ -43,9 +43,7 @@ def visit(test, command, leave=None):
     every typed line shows once; the client leaves (after the key leave,
     if it needs one) and the terminal's settings are as they were. Returns
     the Tmux, its screen as the client left it."""
-    script = ("stty -g > before; %s; echo $? > status; stty -g > after; exec sleep %d"
-              % (command, 600))
-    t = Tmux(quote("sh", "-c", script))
+    t = Tmux(quote("sh", "-c", recorded(command)))
     test.addCleanup(t.close)
     t.wait_for("Hit any key to go.")
     test.assertFalse(any("Welcome" in line for line in t.lines()), "the title did not wait")

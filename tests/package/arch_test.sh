@@ -131,19 +131,7 @@ pacmanr() { "${as_root[@]}" pacman --root "$root" --dbpath "$root/var/lib/pacman
 pacmanr -U --nodeps --nodeps "$package" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "pacman could not install the package into a scratch root"; }
 [ "$(pacmanr -Q vorna 2>/dev/null)" = "vorna $version-1" ] || fail "pacman does not show vorna $version-1 as installed"
-for setting in "ExecStart=/usr/bin/vorna --idle-timeout 900|vorna@.service" \
-  "ExecStart=/usr/bin/vorna --telnet --idle-timeout 900|vorna-telnet@.service" \
-  "$(printf '\t')ForceCommand /usr/bin/vorna --idle-timeout 900 --interactive|sshd-vorna.conf"; do
-  grep -qx "${setting%|*}" "$root/usr/share/doc/vorna/examples/${setting#*|}" ||
-    fail "the example ${setting#*|} does not run /usr/bin/vorna"
-done
-status=0
-printf '\nAnn\nI feel tired\nbye\n' | "$root/usr/bin/vorna" >"$work/transcript" 2>"$work/stderr" || status=$?
-[ "$status" -eq 2 ] || { cat "$work/transcript" "$work/stderr" >&2; fail "exit status $status, not 2"; }
-[ ! -s "$work/stderr" ] || { cat "$work/stderr" >&2; fail "the program wrote to standard error"; }
-printf '%s\n' "Ann, Tell me more about feeling tired." "bye" "" \
-  "Okay, Ann. It's been nice talking to you and I'll forward the bill." "" "" "===>  HALT called" |
-  diff -u - <(tail -n 7 "$work/transcript") || fail "the consultation did not go as it should"
+CheckInstalled "$root"
 say ""
 say "From the scratch root, printf '\\nAnn\\nI feel tired\\nbye\\n' | $root/usr/bin/vorna ended with status 2."
 

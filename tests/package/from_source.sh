@@ -1,7 +1,7 @@
 # Sourced by the tests that build a package from the source package, as a
 # packager of another family would (rpm_test.sh, arch_test.sh): their
-# arguments, a scratch folder removed at the end, the messages, and the
-# source package made by cpack.
+# arguments, a scratch folder removed at the end, the messages, the source
+# package made by cpack, and the package checked once installed.
 #
 #   TEST.sh CPACK BUILD VERSION [--keep FOLDER]
 #
@@ -29,4 +29,24 @@ MakeSourceTarball() {
     { cat "$work/cpack.log" >&2; fail "cpack could not make the source package"; }
   tarball="$work/source/vorna-$version.tar.gz"
   [ -f "$tarball" ] || fail "cpack made no vorna-$version.tar.gz"
+}
+
+# Checks the package installed below the root $1, its program in /usr/bin:
+# the examples run /usr/bin/vorna, and a consultation in plain mode with the
+# program there ends with the farewell, status 2 and nothing on standard
+# error. Its transcript is left in $work/transcript.
+CheckInstalled() {
+  local root="$1" setting status=0
+  for setting in "ExecStart=/usr/bin/vorna --idle-timeout 900|vorna@.service" \
+    "ExecStart=/usr/bin/vorna --telnet --idle-timeout 900|vorna-telnet@.service" \
+    "$(printf '\t')ForceCommand /usr/bin/vorna --idle-timeout 900 --interactive|sshd-vorna.conf"; do
+    grep -qx "${setting%|*}" "$root/usr/share/doc/vorna/examples/${setting#*|}" ||
+      fail "the example ${setting#*|} does not run /usr/bin/vorna"
+  done
+  printf '\nAnn\nI feel tired\nbye\n' | "$root/usr/bin/vorna" >"$work/transcript" 2>"$work/stderr" || status=$?
+  [ "$status" -eq 2 ] || { cat "$work/transcript" "$work/stderr" >&2; fail "exit status $status, not 2"; }
+  [ ! -s "$work/stderr" ] || { cat "$work/stderr" >&2; fail "the program wrote to standard error"; }
+  printf '%s\n' "Ann, Tell me more about feeling tired." "bye" "" \
+    "Okay, Ann. It's been nice talking to you and I'll forward the bill." "" "" "===>  HALT called" |
+    diff -u - <(tail -n 7 "$work/transcript") || fail "the consultation did not go as it should"
 }

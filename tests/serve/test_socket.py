@@ -218,9 +218,7 @@ class SocketService(unittest.TestCase):
             return serve.NAME_PROMPT.rstrip(), sent
 
         def TypedLine(c):
-            NamePrompt(c)
-            c.send(b"Ann\n")
-            c.read_until(b"bothering you?\n")
+            c.go_in()
             c.send(b"i fe")
             sent = time.monotonic()
             c.read_until(b"\ni fe")
@@ -242,11 +240,7 @@ class SocketService(unittest.TestCase):
         timeout = 2
         service = self.Service(["--idle-timeout", str(timeout)])
         c = self.Client(service)
-        c.read_until(serve.TITLE_PROMPT)
-        c.send(b"x")
-        c.read_until(serve.NAME_PROMPT)
-        c.send(b"Ann\n")
-        c.read_until(b"bothering you?\n")
+        c.go_in()
         line = b"i feel quite tired"
         start = time.monotonic()
         for i in range(len(line)):  # over twice the timeout, a key at a time
@@ -264,19 +258,14 @@ class SocketService(unittest.TestCase):
         def AtTitle(c):
             c.read_until(serve.TITLE_PROMPT)
 
-        def AtNamePrompt(c):
-            AtTitle(c)
-            c.send(b"x")
-            c.read_until(serve.NAME_PROMPT)
-
         def InTypedLine(c):
-            AtNamePrompt(c)
+            c.to_name_prompt()
             c.send(b"Ann\ni fe")
             c.read_until(b"\ni fe")
 
         # (what, how far the client gets, whether it resets the connection)
         cases = [("closes at the title", AtTitle, False),
-                 ("closes at the name prompt", AtNamePrompt, False),
+                 ("closes at the name prompt", serve.Client.to_name_prompt, False),
                  ("resets in a typed line", InTypedLine, True),
                  ("resets at once", lambda c: None, True)]
         for what, reach, reset in cases:
@@ -289,15 +278,6 @@ class SocketService(unittest.TestCase):
 
 IAC, WILL, WONT, DO, DONT = b"\xff", b"\xfb", b"\xfc", b"\xfd", b"\xfe"
 IP, ECHO, SGA, TM = b"\xf4", b"\x01", b"\x03", b"\x06"
-
-
-def ToTheLine(c):
-    """From the connection to the line editor, Ann's question asked."""
-    c.read_until(serve.TITLE_PROMPT)
-    c.send(b"x")
-    c.read_until(serve.NAME_PROMPT)
-    c.send(b"Ann\n")
-    c.read_until(b"bothering you?\n")
 
 
 def Shown(transcript):
@@ -364,7 +344,7 @@ class Hostile(unittest.TestCase):
         def Dribble(what, first, then):
             try:
                 with serve.Client(service.port) as c:
-                    ToTheLine(c)
+                    c.go_in()
                     last_key = time.monotonic()
                     junk = first
                     while not c.ended and time.monotonic() - last_key < self.IDLE + self.MARGIN + 2:
@@ -395,7 +375,7 @@ class Hostile(unittest.TestCase):
     def test_time_stopped_is_not_idle_time(self):
         service = self.Service()
         with serve.Client(service.port) as c:
-            ToTheLine(c)
+            c.go_in()
             [pid] = service.children()
             os.kill(pid, signal.SIGSTOP)
             time.sleep(self.IDLE + 1)
@@ -422,17 +402,12 @@ class Telnet(unittest.TestCase):
         self.addCleanup(service.close)
         interrupt = IAC + IP + IAC + DO + TM
 
-        def NamePrompt(c):
-            c.read_until(serve.TITLE_PROMPT)
-            c.send(b"x")
-            c.read_until(serve.NAME_PROMPT)
-
         def TypedLine(c):
-            ToTheLine(c)
+            c.go_in()
             c.send(b"i fe\r\n")
             c.read_until(b"i fe\n")
 
-        for place, reach in (("name prompt", NamePrompt), ("a line", TypedLine)):
+        for place, reach in (("name prompt", serve.Client.to_name_prompt), ("a line", TypedLine)):
             with self.subTest(place), serve.Client(service.port) as c:
                 reach(c)
                 mark = len(c.output)
@@ -547,7 +522,7 @@ class Saving(unittest.TestCase):
         service = serve.SocketService(VORNA, ["--save", path] + serve.service_arguments())
         self.addCleanup(service.close)
         with serve.Client(service.port) as c:
-            ToTheLine(c)
+            c.go_in()
             c.send(b"bye\n")
             out = c.read_to_end()
         saved = b""

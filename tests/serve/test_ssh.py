@@ -19,7 +19,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import serve  # noqa: E402
 from harness.output import plain_problem  # noqa: E402
-from harness.screens import PROMPT  # noqa: E402
+from harness.screens import TITLE, Farewell, Intro  # noqa: E402
 from harness.channel import Pipe  # noqa: E402
 from harness.tmuxsession import Program, quote  # noqa: E402
 from harness.visit import readme_commands, visit  # noqa: E402
@@ -28,10 +28,8 @@ VORNA = None
 SKIPPED = 77
 SSHD = None  # the one server all the tests use
 
-with open(os.path.join(serve.ROOT, "tests", "terminal", "title.txt")) as f:
-    TITLE = f.read().split("\n")[:25]
-INTRO = "Now then Ann, would you care to discuss what is bothering you?"
-FAREWELL = "Okay, Ann. It's been nice talking to you and I'll forward the bill."
+INTRO = Intro("Ann")
+FAREWELL = Farewell("Ann")
 
 
 class OverSsh(unittest.TestCase):
@@ -40,11 +38,7 @@ class OverSsh(unittest.TestCase):
         t = Program(command[0], command[1:])
         self.addCleanup(t.close)
         t.wait_for(lambda lines: lines == TITLE, what="the whole title screen")
-        t.keys("x")
-        t.wait_for(PROMPT)
-        t.type("Ann")
-        t.keys("Enter")
-        lines = t.wait_for(INTRO)
+        lines = t.go_in()
         row = lines.index(INTRO) + 1
         t.type("i am sad")
         t.keys("Enter")

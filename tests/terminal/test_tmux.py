@@ -60,11 +60,7 @@ class TmuxTest(unittest.TestCase):
                    what="these rows from row %d:\n%s" % (top + 1, "\n".join(map(str, want))))
 
     def Greet(self, t, name="Ann"):
-        t.wait_for("Hit any key")
-        t.keys("x")
-        t.wait_for(PROMPT)
-        t.type(name)
-        t.keys("Enter")
+        t.go_in(name)
         self.AssertRows(t, Greeting(name))
 
     def test_title_screen_as_shown(self):
@@ -99,13 +95,10 @@ class TmuxTest(unittest.TestCase):
             with self.subTest(name=name, line=line):
                 t = self.Start()
                 before = t.stty_before()
-                t.wait_for("Hit any key")
-                t.keys("x")
-                t.wait_for(PROMPT)
-                if name is not None:
-                    t.type(name)
-                    t.keys("Enter")
-                    t.wait_for(Intro(name))
+                if name is None:
+                    t.to_name_prompt()
+                else:
+                    t.go_in(name)
                     t.type(line)
                     t.wait_for(lambda lines: lines[8] == line, what="the typed line")
                 t.keys("C-c")
@@ -155,11 +148,7 @@ class TmuxTest(unittest.TestCase):
         t = self.Start(args=args)
         t.wait_for("Hit any key")
         time.sleep(title_wait)
-        t.keys("x")
-        t.wait_for(PROMPT)
-        t.type("Ann")
-        t.keys("Enter")
-        self.AssertRows(t, Greeting("Ann"))
+        self.Greet(t)
         screens = []
         for n, line in enumerate(lines):
             t.type(line)
@@ -197,9 +186,7 @@ class TmuxTest(unittest.TestCase):
 
     def test_escape_at_name_prompt_gives_empty_name(self):
         t = self.Start()
-        t.wait_for("Hit any key")
-        t.keys("x")
-        t.wait_for(PROMPT)
+        t.to_name_prompt()
         t.keys("Escape")
         self.AssertRows(t, Greeting(""))
         t.type("help")
@@ -234,10 +221,7 @@ class TmuxTest(unittest.TestCase):
         want = TITLE + [""] * 15
         t.wait_for(lambda lines: lines == want, what="the title at the top-left")
         t.wait_cursor((65, 22))
-        t.keys("x")
-        t.wait_for(PROMPT)
-        t.type("Ann")
-        t.keys("Enter")
+        t.go_in()
         self.AssertRows(t, Greeting("Ann") + [""] * 32)
         t.wait_cursor((0, 8))
 

@@ -100,9 +100,18 @@ class PageTest(unittest.TestCase):
     def Begin(self, name="Ann", fragment=""):
         """Opens the page, leaves the title screen with a key, gives the name."""
         self.page.Open(fragment)
+        self.GoIn(name)
+
+    def ToNamePrompt(self):
+        """From the title screen shown: a click on the screen and a key, and
+        the name asked for."""
         self.page.Click()
         self.page.Type("x")
         self.page.WaitForText(PROMPT)
+
+    def GoIn(self, name="Ann"):
+        """From the title screen shown to the doctor's question, the name given."""
+        self.ToNamePrompt()
         self.page.Type(name + "\n")
         self.page.WaitForText(Intro(name))
 
@@ -318,9 +327,7 @@ class PageTest(unittest.TestCase):
 
     def test_escape_at_the_name_prompt_gives_no_name(self):
         self.page.Open()
-        self.page.Click()
-        self.page.Type("x")
-        self.page.WaitForText(PROMPT)
+        self.ToNamePrompt()
         self.page.Press(Keys.ESCAPE)
         self.page.WaitForText(Intro(""))
         self.assertEqual(self.page.Text()[2], PROMPT)
@@ -336,9 +343,7 @@ class PageTest(unittest.TestCase):
     def test_compositions_lose_nothing_typed_before_them(self):
         page = self.page
         page.Open()
-        page.Click()
-        page.Type("x")
-        page.WaitForText(PROMPT)
+        self.ToNamePrompt()
         # A dead key: the accent alone, then the accented letter, which the
         # name may hold (code page 437 has it).
         page.Type("Jos")
@@ -422,11 +427,7 @@ class PageTest(unittest.TestCase):
     def test_axe_finds_nothing_on_the_title_in_a_consultation_and_at_the_end(self):
         self.page.Open()
         self.Axe("the title screen")
-        self.page.Click()
-        self.page.Type("x")
-        self.page.WaitForText(PROMPT)
-        self.page.Type("Ann\n")
-        self.page.WaitForText(Intro("Ann"))
+        self.GoIn()
         self.page.Type("I feel tired\n")
         self.AwaitReply("I feel tired")
         self.page.Type("I fe")
@@ -587,9 +588,7 @@ class ChromiumTest(PageTest):
         self.assertEqual(self.Js("return location.hash"), "", "a fresh start has a fresh seed")
         self.assertFalse(self.page.Ended())
         self.assertEqual(self.page.Said(), [], "a fresh log")
-        self.page.Click()
-        self.page.Type("x")
-        self.page.WaitForText(PROMPT)
+        self.ToNamePrompt()
 
     def test_a_second_consultation_saves_only_its_own_transcript(self):
         self.Begin(name="Ann")
@@ -597,11 +596,7 @@ class ChromiumTest(PageTest):
         self.page.WaitFor(self.page.Ended, "the end of the consultation")
         self.driver.find_element("id", "again").click()
         self.page.WaitForText("Hit any key to go.")
-        self.page.Click()
-        self.page.Type("x")
-        self.page.WaitForText(PROMPT)
-        self.page.Type("Bob\n")
-        self.page.WaitForText(Intro("Bob"))
+        self.GoIn("Bob")
         self.page.Type("I dream about computers\nbye\n")
         self.page.WaitFor(self.page.Ended, "the end of the consultation")
         saved = self.Save()

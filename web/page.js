@@ -259,8 +259,8 @@
   }
 
   // Keys go to the program while the focus is on the screen or on nothing in
-  // particular; a button or link (the end's, or any other the page has)
-  // keeps its own keys.
+  // particular; a button, link or panel (the end's, "Behind the reply", or
+  // any other the page has) keeps its own keys.
   function ForTheProgram() {
     const a = document.activeElement;
     return a === null || a === document.body || a === document.documentElement ||
@@ -268,7 +268,7 @@
   }
 
   document.addEventListener('keydown', (e) => {
-    if (!listening || !ForTheProgram() || Panel()?.OwnsKey(e)) return;
+    if (!listening || !ForTheProgram()) return;
     // A dead key or an input method composes in the text area.
     if (document.activeElement !== keys && !e.ctrlKey && !e.altKey && !e.metaKey)
       keys.focus({preventScroll: true});

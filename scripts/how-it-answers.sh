@@ -40,20 +40,11 @@ cd "$here"
 python3 - "$vorna" "$work" "$check" docs/HOW-IT-ANSWERS.md README.md docs/vorna.6 <<'EOF'
 import difflib, os, re, shlex, subprocess, sys
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, "tests")
+from harness import accounts  # noqa: E402
+
 vorna, work, check, pages = sys.argv[1], sys.argv[2], sys.argv[3] == "1", sys.argv[4:]
-
-
-def Accounts(text):
-    return [block.strip("\n") for block in text.split("\n\n") if block.strip()]
-
-
-def Reply(account):
-    """The reply an account describes, its quoted pieces joined (a line too
-    long for 72 columns goes on at the labels' column)."""
-    for line in account.replace("\n" + " " * 12, " ").split("\n"):
-        if line.startswith("  Reply:"):
-            return "".join(re.findall(r'"(.*?)"(?= \+ | \(|$)', line))
-    return None
 
 
 def Roff(lines):
@@ -65,8 +56,10 @@ def Roff(lines):
     return out + [".EE"]
 
 
-def Example(spec, where, roff):
-    words = shlex.split(spec)
+def Example(marked, where, roff):
+    """The lines that stand for an example, from the words of its mark
+    (those after "example")."""
+    words = shlex.split(marked)
     options = dict(w.split("=", 1) for w in words if "=" in w)
     lines = options["lines"].split("|")
     explained = os.path.join(work, "why.txt")
@@ -80,7 +73,10 @@ def Example(spec, where, roff):
         sys.exit("%s: vorna ended with status %d: %s" % (where, done.returncode, done.stderr))
     shown = done.stdout.decode().split("\n")
     with open(explained, encoding="utf-8") as f:
-        told = Accounts(f.read())
+        text = f.read()
+    # Each account as written, and as read back (its broken lines joined).
+    told = [block.strip("\n") for block in text.split("\n\n") if block.strip()]
+    read = accounts.Split(text)
     if "account" in options:
         account = told[int(options["account"])].split("\n")
         return Roff(account) if roff else ["```text"] + account + ["```"]
@@ -92,7 +88,7 @@ def Example(spec, where, roff):
         at = shown.index(line, at + 1)
         reply = shown[at + 2]
         account = told[n + 1]
-        described = Reply(account)
+        described = accounts.Reply(read[n + 1])
         if described is not None and described.rstrip() != reply.rstrip():
             sys.exit("%s: the account's reply %r is not the screen's %r" % (where, described, reply))
         out += ["On the screen:", "", "```text", line, "", reply, "```", "",

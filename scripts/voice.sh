@@ -38,8 +38,9 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 corpus="$here/tests/voice/corpus.txt"
 
+# The usage is the comment above, from its first command line to its end.
 usage() {
-  sed -n '6,36p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '/^#   scripts\/voice.sh/,/^[^#]/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
   exit 2
 }
 
@@ -97,26 +98,28 @@ tally() {
   ' "$key" "$grades"
 }
 
-# The review tool of commit $1, built from that commit's tree in
-# build/voice-old/COMMIT; its path on standard output.
-old_tool() {
-  local commit dir log
-  if ! commit="$(git -C "$here" rev-parse --verify --quiet "$1^{commit}")"; then
-    echo "voice.sh: $1 names no commit" >&2
-    exit 2
+# Builds the review tool of the source tree $1 in the folder $2 (configured
+# there the first time), quietly, with the output in the file $3: shown, and
+# the status 1, when it fails. $4 says whose tool it is, for that message.
+build_tool() {
+  if ! { { [ -f "$2/build.ninja" ] ||
+    cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON; } &&
+    ninja -C "$2" voice_review; } >"$3" 2>&1; then
+    cat "$3" >&2
+    echo "voice.sh: could not build the review tool$4" >&2
+    exit 1
   fi
-  dir="$here/build/voice-old/$commit"
+}
+
+# The review tool of commit $1 (a full hash), built from that commit's tree
+# in build/voice-old/COMMIT; its path on standard output.
+old_tool() {
+  local dir="$here/build/voice-old/$1"
   if [ ! -f "$dir/built" ]; then
     rm -rf "$dir"
     mkdir -p "$dir/src"
-    git -C "$here" archive "$commit" | tar -x -C "$dir/src"
-    log="$dir/build.log"
-    if ! { cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DBUILD_TESTING=ON && ninja -C "$dir/build" voice_review; } >"$log" 2>&1; then
-      cat "$log" >&2
-      echo "voice.sh: could not build the review tool of $commit" >&2
-      exit 1
-    fi
+    git -C "$here" archive "$1" | tar -x -C "$dir/src"
+    build_tool "$dir/src" "$dir/build" "$dir/build.log" " of $1"
     touch "$dir/built"
   fi
   echo "$dir/build/tests/voice_review"
@@ -186,21 +189,19 @@ done
 if [ "$what" = paired ]; then
   # Unshuffled, a version's replies would stand next to the other's.
   [ "$order" != 0 ] && [ -n "$keyfile" ] || usage
+  if ! commit="$(git -C "$here" rev-parse --verify --quiet "$old^{commit}")"; then
+    echo "voice.sh: $old names no commit" >&2
+    exit 2
+  fi
+  old="$commit"
 fi
 
-# Builds quietly, but shows the build's output when it fails.
 build="$here/build/voice"
 log="$(mktemp)"
 old_lines="$(mktemp)"
 key_tmp="$(mktemp)"
 trap 'rm -f "$log" "$old_lines" "$key_tmp"' EXIT
-if ! { [ -f "$build/build.ninja" ] ||
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON; } \
-  >"$log" 2>&1 || ! ninja -C "$build" voice_review >>"$log" 2>&1; then
-  cat "$log" >&2
-  echo "voice.sh: could not build the review tool (scripts/deps.sh installs what it needs)" >&2
-  exit 1
-fi
+build_tool "$here" "$build" "$log" " (scripts/deps.sh installs what it needs)"
 tool="$build/tests/voice_review"
 
 case "$what" in
@@ -222,7 +223,7 @@ case "$what" in
       new="$new, with the working tree's changes to conversation/"
     fi
     {
-      echo "# old $(git -C "$here" rev-parse "$old^{commit}")"
+      echo "# old $old"
       echo "# new $new"
       echo "# lines $(basename "$file"), sha256 $(sha256sum <"$file" | cut -d' ' -f1)"
       cat "$key_tmp"

@@ -20,6 +20,7 @@
   // "Behind the reply" (web/panel.js, loaded after this file), once it is there.
   const Panel = () => window.vornaPanel;
   const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
 
   // The keys without a character of their own that the program takes, as the
   // bytes a terminal sends for them. The other function keys are the
@@ -68,7 +69,6 @@
   let shownCol = 0;
   let shownBells = 0;
   let transcript = [];    // the plain transcript, in pieces
-  let saveUrl = '';
 
   // The line being typed, as the screen shows it: from where the cursor stood
   // when the program first waited on its row, up to the cursor. The hidden
@@ -85,13 +85,19 @@
     if (yielding) Wake();
   };
 
-  function Wake() {
+  // Ends the program's wait, timer and all; returns what resumes it (null
+  // when it was not waiting).
+  function StopWaiting() {
     if (wakeTimer) clearTimeout(wakeTimer);
     wakeTimer = 0;
     yielding = false;
     const resume = wakeUp;
     wakeUp = null;
-    if (resume) resume();
+    return resume;
+  }
+
+  function Wake() {
+    StopWaiting()?.();
   }
 
   // Queues bytes for the program and wakes it: when it was waiting, it has
@@ -172,7 +178,7 @@
       if (!composing) Arm();
     },
     Text(kind, bytes) {
-      const text = new TextDecoder().decode(bytes);
+      const text = decoder.decode(bytes);
       if (kind === 1) Announce(text);
       else if (kind === 3) Panel()?.Account(text);
       else transcript.push(text);
@@ -184,9 +190,8 @@
     Ended() {
       listening = false;
       Wake();
-      if (saveUrl) URL.revokeObjectURL(saveUrl);
-      saveUrl = URL.createObjectURL(new Blob(transcript, {type: 'text/plain;charset=utf-8'}));
-      save.href = saveUrl;
+      if (save.href) URL.revokeObjectURL(save.href);
+      save.href = URL.createObjectURL(new Blob(transcript, {type: 'text/plain;charset=utf-8'}));
       begin.hidden = true;
       end.hidden = false;
       again.focus();
@@ -259,8 +264,8 @@
   }
 
   // Keys go to the program while the focus is on the screen or on nothing in
-  // particular; a button or link (the end's, or any other the page has)
-  // keeps its own keys.
+  // particular; a button, link or panel (the end's, "Behind the reply", or
+  // any other the page has) keeps its own keys.
   function ForTheProgram() {
     const a = document.activeElement;
     return a === null || a === document.body || a === document.documentElement ||
@@ -268,7 +273,7 @@
   }
 
   document.addEventListener('keydown', (e) => {
-    if (!listening || !ForTheProgram() || Panel()?.OwnsKey(e)) return;
+    if (!listening || !ForTheProgram()) return;
     // A dead key or an input method composes in the text area.
     if (document.activeElement !== keys && !e.ctrlKey && !e.altKey && !e.metaKey)
       keys.focus({preventScroll: true});
@@ -361,10 +366,7 @@
 
   function Begin() {
     // A consultation still waiting is left where it is, never to be woken.
-    if (wakeTimer) clearTimeout(wakeTimer);
-    wakeTimer = 0;
-    wakeUp = null;
-    yielding = false;
+    StopWaiting();
     waiting = [];
     waitingOffset = 0;
     shownRows = [];

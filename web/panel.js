@@ -9,9 +9,9 @@
 // What web/page.js calls, through window.vornaPanel:
 //   Begin()        a consultation starts: the accounts of the last one go
 //   Account(text)  one account, whole lines, ending with a blank line
-//   OwnsKey(e)     whether a key press belongs to the panel rather than to
-//                  the doctor: every key pressed while the focus is in it
-//                  (Shift-Tab, or a click on the screen, goes back to typing)
+// Keys pressed while the focus is in the panel are the panel's, as with any
+// control outside the screen (page.js); Shift-Tab, or a click on the screen,
+// goes back to typing.
 'use strict';
 
 window.vornaPanel = (() => {
@@ -129,9 +129,6 @@ accounts" keeps these, as <kbd>vorna --explain</kbd> writes them.</p>
       log.append(Shown(text));
       while (log.childElementCount > shownLimit) log.firstElementChild.remove();
       log.scrollTop = log.scrollHeight;
-    },
-    OwnsKey(e) {
-      return e.target instanceof Node && box.contains(e.target);
     },
   };
 })();

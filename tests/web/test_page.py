@@ -490,6 +490,25 @@ class PageTest(unittest.TestCase):
         self.assertFalse(self.Js("return !document.getElementById('begin').hidden"))
         self.assertEqual(self.page.Text()[2], PROMPT, "the tap typed nothing at the prompt")
 
+    def test_behind_the_reply_open_beside_the_screen_leaves_nothing_to_scroll(self):
+        # However many lines the narrower column wraps the help and the
+        # panel's own words to, the log gives up the height they take.
+        self.Begin()
+        self.page.Type("I remember my mother\n")
+        self.AwaitReply("I remember my mother")
+        self.Js("document.getElementById('behind-button').click()")
+        self.page.WaitFor(lambda: not self.Js(
+            "return document.getElementById('behind-panel').hidden"), "the panel to open")
+        for width, height in [(1280, 800), (1024, 625), (1366, 560), (1920, 940)]:
+            with self.subTest(window=(width, height)):
+                self.page.engine.Viewport(width, height, 1)
+                self.page.WaitFor(lambda: self.Js(
+                    "return document.documentElement.scrollHeight <= innerHeight"),
+                    "nothing to scroll at %dx%d" % (width, height))
+                self.AssertWholeScreenInView()
+                self.AssertInView("#behind-log", "the log in view")
+                self.AssertInView("#behind-save", "its button in view")
+
 
 class ChromiumTest(PageTest):
     engine = "chromium"
@@ -683,10 +702,13 @@ class ChromiumTest(PageTest):
             return last.bottom <= r.bottom + 1 && r.bottom <= innerHeight;""")
         self.assertTrue(in_view, "the latest account in view")
         # axe cannot tell the colours behind accounts scrolled out of the
-        # log's view: judged with the log at its full height for the while.
-        self.Js("document.getElementById('behind-log').style.maxHeight = 'none'")
+        # log's view: judged with the log and its column at their full
+        # height for the while.
+        lift = """for (const id of ['beside', 'behind-log'])
+                      document.getElementById(id).style.maxHeight = arguments[0];"""
+        self.Js(lift, "none")
         self.Axe("with the panel open")
-        self.Js("document.getElementById('behind-log').style.maxHeight = ''")
+        self.Js(lift, "")
         # Keys pressed in the panel are the panel's: the Enter that opened it
         # and a letter typed after it left the screen as it was.
         self.page.Type("x")

@@ -490,16 +490,17 @@ class PageTest(unittest.TestCase):
         self.assertFalse(self.Js("return !document.getElementById('begin').hidden"))
         self.assertEqual(self.page.Text()[2], PROMPT, "the tap typed nothing at the prompt")
 
-    def test_behind_the_reply_open_beside_the_screen_leaves_nothing_to_scroll(self):
-        # However many lines the narrower column wraps the help and the
-        # panel's own words to, the log gives up the height they take.
+    def test_behind_the_reply_open_leaves_nothing_to_scroll(self):
+        # Beside the screen or below it, however many lines the column's width
+        # wraps the help and the panel's own words to, the log gives up the
+        # height they take.
         self.Begin()
         self.page.Type("I remember my mother\n")
         self.AwaitReply("I remember my mother")
         self.Js("document.getElementById('behind-button').click()")
         self.page.WaitFor(lambda: not self.Js(
             "return document.getElementById('behind-panel').hidden"), "the panel to open")
-        for width, height in [(1280, 800), (1024, 625), (1366, 560), (1920, 940)]:
+        for width, height in [(1280, 800), (1024, 625), (1366, 560), (1920, 940), (800, 1000), (600, 900)]:
             with self.subTest(window=(width, height)):
                 self.page.engine.Viewport(width, height, 1)
                 self.page.WaitFor(lambda: self.Js(

@@ -37,8 +37,8 @@ const KeywordText keywordTexts[keywordRows] = {
     // 12 - 22
     {" sex", "you may speak freely here. Nothing said in this room goes further.$ ",
      "I see. Say as much or as little as you wish.$ "},
-    {" I am", "thank you for telling me you are .", "you did right to tell me you are ."},
-    {" I'm", "thank you for telling me you're .",
+    {" I am", "tell me more about that: you are .", "you did right to tell me you are ."},
+    {" I'm", "tell me more about that: you're .",
      "I see. There is no hurry, and I am here. Tell me more.$ "},
     {" I want", "why do you want  ?", "I used to know a saying ... I want never gets!$ "},
     {" what", "what do you think?$ ", "what indeed. Have you any thoughts?$ "},
@@ -87,7 +87,7 @@ const KeywordText keywordTexts[keywordRows] = {
      "I have heard the word before. What has brought it on?$ "},
     {" music", "music can soothe, or it can grate. Tell me more.$ ",
      "and how does it leave you feeling?$ "},
-    {" I love", "I can hear how much you love .", "so you love ."},
+    {" I love", "I can tell you love .", "so you love ."},
     {" I hate", "tell me why you hate .", "I am sorry to hear you hate ."},
 
     // 47 - 58
@@ -101,7 +101,8 @@ const KeywordText keywordTexts[keywordRows] = {
      "foolish is a harsh word. Who taught you to use it?$ "},
     {" tele ", "what do you watch on the tele?$ ", "is it company for you, or more of a worry?$ "},
     {" train", "tell me a little more about it.$ ", "and how does it leave you feeling?$ "},
-    {"plane", "are you afraid of flying?$ ", "and how do you feel about flying?$ "},
+    {"plane", "I see. And how is it affecting you, in yourself?$ ",
+     "tell me a little more, so that I have the whole picture.$ "},
     {" love ", "are you sure about this?$ ", "do you think it is right to love ?"},
     {" marr", "do you think marriage is important today?$ ", "what do you think about marrying ?"},
     {" new", "how do you feel about it all?$ ", "and what do you make of it?$ "},
@@ -127,7 +128,7 @@ const KeywordText keywordTexts[keywordRows] = {
      "good day to you. Now, what seems to be the trouble?$ "},
     {" bye", "you can't get rid of me that easily!$ ", "if you want to go, type BYE.$ "},
     {" off", "I am listening. What has been going on?$ ",
-     "something has happened, I think. Tell me about it.$ "},
+     "I see. Tell me a little more about it, if you would.$ "},
     {" danger", "I take that seriously. Tell me more about it.$ ",
      "what sort of danger do you mean?$ "},
     {" screw", "steady on. What has happened?$ ", "strong words. Tell me what is wrong.$ "},

@@ -11,7 +11,8 @@
 #                                      type after its keyword: by the kind of
 #                                      keyword, a complement, an object, a verb,
 #                                      a clause or a noun; past tenses, lifted
-#                                      clauses, a generic "your", the ends of the
+#                                      clauses, lost starts of the line, a
+#                                      degree, a generic "your", the ends of the
 #                                      keyword's own word, and nothing at all
 #   scripts/voice.sh --paired OLD --order N --key-file KEY [FILE]
 #                                      a blind paired bundle: the replies of the

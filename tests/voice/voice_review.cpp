@@ -9,8 +9,10 @@
 //                              an object ("I hate"), a verb ("I can't"), a
 //                              clause ("when") or a noun ("your"); among them
 //                              past tenses, clauses lifted out of a longer
-//                              sentence, a generic "your", the ends of the
-//                              keyword's own word, and the end of the line
+//                              sentence, starts of the line the reply loses,
+//                              a degree ("so much"), a generic "your", the
+//                              ends of the keyword's own word, and the end of
+//                              the line
 //   voice_review bundle FILE [ORDER]
 //                              the grader's bundle: numbered replies to the
 //                              lines of FILE, patient line and reply only
@@ -173,7 +175,8 @@ std::string Upper(std::string s) {
 // A rest of the sentence that can follow a keyword, as a patient would type
 // it: words that begin with a blank are separate words, others end the
 // keyword's own word ("d" makes "hated"). Words before the keyword show it
-// lifted out of a longer sentence.
+// lifted out of a longer sentence, or a start of the line that the reply
+// loses ("my mum keeps telling me" makes the rest somebody else's claim).
 struct Rest {
   const char* kind;
   const char* follows;  // the kinds of keyword it can follow, or their last words
@@ -264,6 +267,13 @@ const Rest rests[] = {
     {"fear", "complement", "", " scared of what I might do"},
     {"idiom", "complement", "", " under a lot of pressure"},
     {"apology", "complement", "", " sorry to bother you"},
+    {"plain", "complement", "", " tired"},
+    {"plan", "complement", "", " going to quit"},
+    {"job", "complement", "", " a nurse"},
+    // The start of the line lost: somebody else's claim, a test, a verdict.
+    {"lost start", "i'm am", "my mum keeps telling me", " holding her wrong"},
+    {"lost start", "i'm am", "is what", " testing"},
+    {"lost start", "i'm am", "tell me", " fine"},
     // After "I like", "I hate": what the patient likes or hates.
     {"noun phrase", "object", "", " my job"},
     {"plural", "object", "", " cats"},
@@ -274,6 +284,9 @@ const Rest rests[] = {
     {"myself", "object", "", " myself"},
     {"contrast", "object", "", " being a mum but it's hard"},
     {"past", "object", "", "d my father"},
+    {"gerund", "object", "", " cooking"},
+    {"degree", "object", "", " her so much it scares me"},
+    {"degree", "object", "", " my kids more than anything"},
     // After "I don't", "I can", "you do": a verb and what follows it.
     {"verb", "verb", "", " sleep at night"},
     {"verb", "can can't", "", " cope"},

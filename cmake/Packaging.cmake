@@ -23,9 +23,10 @@
 # (VORNA_DEBIAN_PACKAGE, set for cpack below) makes what Debian expects of a
 # game: the program in /usr/games, the man page compressed, the copyright file
 # and changelog in /usr/share/doc/vorna in Debian's formats in place of
-# LICENSE and NEWS, and lintian's overrides. The RPM (contrib/vorna.spec) and
-# the Arch Linux package (contrib/PKGBUILD) are made from the source package
-# with `cmake --install` as it is.
+# LICENSE and NEWS, and lintian's overrides. The RPM and the Arch Linux
+# package are made from the source package with `cmake --install` as it is,
+# by their tools' own recipes: rpmbuild's contrib/vorna.spec (named so
+# because `rpmbuild -ta` looks for *.spec) and makepkg's contrib/PKGBUILD.
 
 set(VORNA_MAINTAINER "The vorna authors <vorna@example.org>")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS

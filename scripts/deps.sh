@@ -19,10 +19,10 @@ build=(cmake ninja-build g++)
 # dpkg-dev makes the Debian package; cpack also runs file(1) on what it packs.
 package=(dpkg-dev file)
 bench=("${build[@]}" libbenchmark-dev python3)
-# The RPM (contrib/vorna.spec) is built with Debian's rpmbuild and judged by
-# rpmlint; the Arch Linux package (contrib/PKGBUILD) with Debian's makepkg,
-# which packs with bsdtar and fakeroot. package.rpm and package.arch are
-# skipped without them.
+# The RPM is built from its recipe (contrib/vorna.spec, rpmbuild's name for
+# it) with Debian's rpmbuild and judged by rpmlint; the Arch Linux package
+# (contrib/PKGBUILD) with Debian's makepkg, which packs with bsdtar and
+# fakeroot. package.rpm and package.arch are skipped without them.
 rpm=(rpm rpmlint)
 arch=(pacman-package-manager libarchive-tools fakeroot)
 # lintian judges the package as Debian would: without it package.deb_lintian

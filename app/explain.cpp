@@ -179,6 +179,16 @@ void AddNamePrefix(Account& a) {
   CloseQuote(a);
 }
 
+// The start of the reply's line: the name prefix in front when the draw put
+// it there.
+void ReplyLine(Account& a, const TurnRecord& r) {
+  Line(a, "Reply:");
+  if (r.nameDraw == 0) {
+    AddNamePrefix(a);
+    Add(a, " + ");
+  }
+}
+
 // --- The parts of a turn ---
 
 void ReadAs(Account& a, const TurnRecord& r) {
@@ -330,12 +340,7 @@ void Keyword(Account& a, const TurnRecord& r) {
   EndLine(a);
   if (!r.fixed) Walk(a, r);
 
-  Line(a, "Reply:");
-  const bool named = r.nameDraw == 0;
-  if (named) {
-    AddNamePrefix(a);
-    Add(a, " + ");
-  }
+  ReplyLine(a, r);
   Text80 head = textutil::LeftPart(chosen, static_cast<std::uint16_t>(l - 2));
   head[0] = textutil::UpperLetter(head[0]);
   AddQuoted(a, head);
@@ -362,11 +367,7 @@ void Stock(Account& a, const TurnRecord& r) {
   Add(a, ": stock reply ");
   AddNumber(a, r.replyDraw);
   EndLine(a);
-  Line(a, "Reply:");
-  if (r.nameDraw == 0) {
-    AddNamePrefix(a);
-    Add(a, " + ");
-  }
+  ReplyLine(a, r);
   AddQuoted(a, Text80(conversation::StockReplies[r.replyDraw]));
   EndLine(a);
 }

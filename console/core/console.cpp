@@ -57,6 +57,14 @@ long Earliest(long a, long b) {
   return a < 0 ? b : b < 0 ? a : (a < b ? a : b);
 }
 
+// Queues what the sequence the decoder holds gives up (a lone Escape, say):
+// keys typed when its bytes came.
+void GiveUpHeld() {
+  in.queued = DecodeTimeout(in.decoder, in.queue);
+  in.queueNext = 0;
+  if (in.queued > 0) in.lastKeyAt = in.bytesAt;
+}
+
 // What is already decoded: the next key of the queue, the buffered bytes
 // decoded until one comes out, and at the end of the input what the sequence
 // the decoder holds gives up. False when there is none.
@@ -66,10 +74,7 @@ bool TakeDecoded(int& key) {
     in.queueNext = 0;
     if (in.queued > 0) in.lastKeyAt = in.bytesAt;
   }
-  if (in.queued == 0 && in.ended) {
-    in.queued = DecodeTimeout(in.decoder, in.queue);
-    in.queueNext = 0;
-  }
+  if (in.queued == 0 && in.ended) GiveUpHeld();
   if (in.queued == 0) return false;
   key = in.queue[in.queueNext++];
   if (in.queueNext == in.queued) in.queued = 0;
@@ -133,9 +138,7 @@ int NextKey(long deadline) {
     const Due due = EarliestDeadline(deadline, now);
     if (due.idleOver) return keyInterrupt;
     if (due.heldOver) {
-      in.queued = DecodeTimeout(in.decoder, in.queue);
-      in.queueNext = 0;
-      if (in.queued > 0) in.lastKeyAt = in.bytesAt;  // a lone Escape, typed then
+      GiveUpHeld();
       continue;
     }
     const ReadResult r = Wait(now, deadline, due.until);

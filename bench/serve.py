@@ -175,6 +175,11 @@ def Children(pid):
 
 # --- the clients -------------------------------------------------------------------
 
+def PatientName(i):
+    """The ith of 676 names, Pataa to Patzz: each client's own."""
+    return b"Pat" + bytes([97 + i // 26 % 26, 97 + i % 26])
+
+
 class Conn:
     __slots__ = ("sock", "data", "state", "name", "want", "sent", "turns", "due")
 
@@ -307,18 +312,25 @@ def ReplyTimes(clients, active, turns, lines):
         clients.Step(0.002)
         if clients.failed:
             raise RuntimeError("a consultation failed: " + clients.failed[0].state)
-    ms = sorted(t * 1000 for t in clients.latencies)
+    return ReplyFigures(clients.latencies)
+
+
+def ReplyFigures(latencies):
+    """The reply times (in seconds) as the report gives them: how many, the
+    median, the 90th and 99th percentiles and the longest, in ms (NaN for
+    none)."""
+    ms = sorted(t * 1000 for t in latencies)
 
     def At(q):
-        return ms[min(len(ms) - 1, int(q * len(ms)))]
+        return ms[min(len(ms) - 1, int(q * len(ms)))] if ms else float("nan")
 
     return {"replies": len(ms), "p50_ms": At(0.50), "p90_ms": At(0.90), "p99_ms": At(0.99),
-            "max_ms": ms[-1]}
+            "max_ms": ms[-1] if ms else float("nan")}
 
 
 def OverSockets(vorna, count, active, turns, idle_seconds, lines, lang):
     Say("socket service: %d consultations, LANG=%s..." % (count, lang))
-    names = [b"Pat" + bytes([97 + i // 26 % 26, 97 + i % 26]) for i in range(676)]
+    names = [PatientName(i) for i in range(676)]
     available = Available()
     with serve.SocketService(vorna, serve.service_arguments(), env={"LANG": lang}) as service:
         clients = Clients(service.port)
@@ -450,7 +462,7 @@ class Mix:
             s.connect(("127.0.0.1", port))
             s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             s.setblocking(False)
-            c = Mixed(s, kind, b"Pat" + bytes([97 + i // 26 % 26, 97 + i % 26]))
+            c = Mixed(s, kind, PatientName(i))
             c.since = time.monotonic()
             if kind in ("never reads", "megabytes, no newline"):
                 # A view: what is left is taken without copying it.
@@ -628,11 +640,6 @@ def HostileMix(vorna, count, share, idle, turns, lines, lang, megabytes=2):
     if not report:
         raise RuntimeError("the hostile clients failed")
     late = json.loads(report)
-    ms = sorted(t * 1000 for t in mix.latencies)
-
-    def At(q):
-        return ms[min(len(ms) - 1, int(q * len(ms)))] if ms else float("nan")
-
     return {"mix": True, "count": count, "hostile": hostile, "idle": idle, "lang": lang,
             "megabytes": megabytes, "connect_seconds": connected, "seconds": ended,
             "honest_seconds": honest_seconds,
@@ -642,8 +649,7 @@ def HostileMix(vorna, count, share, idle, turns, lines, lang, megabytes=2):
             "honest": mix.honest,
             "completed": sum(1 for c in mix.conns.values() if c.farewell),
             "memory": memory[0] if memory else None,
-            "replies": {"replies": len(ms), "p50_ms": At(0.5), "p90_ms": At(0.9),
-                        "p99_ms": At(0.99), "max_ms": ms[-1] if ms else float("nan")}}
+            "replies": ReplyFigures(mix.latencies)}
 
 
 def Print(results):

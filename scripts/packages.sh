@@ -31,12 +31,8 @@ echo "== the source package and the Debian package (cpack)"
   { cat "$build/cpack.log" >&2; exit 1; }
 deb="$(echo "$build"/vorna_"$version"_*.deb)"
 dpkg-deb --contents "$deb"
-lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$deb" >"$build/lintian.log" 2>&1 ||
-  { cat "$build/lintian.log" >&2; echo "packages.sh: lintian failed on $(basename "$deb")" >&2; exit 1; }
-if grep -v '^running with root privileges is not recommended!$' "$build/lintian.log"; then
-  echo "packages.sh: lintian has something to say of $(basename "$deb")" >&2
-  exit 1
-fi
+tests/package/lintian_judge.sh lintian "$deb" ||
+  { echo "packages.sh: lintian has something to say of $(basename "$deb")" >&2; exit 1; }
 echo "lintian $(lintian --print-version) --pedantic: nothing to say of $(basename "$deb")"
 
 echo

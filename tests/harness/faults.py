@@ -19,7 +19,7 @@ import termios
 import time
 import unittest
 
-from harness import process, ptysession
+from harness import ptysession
 from harness.channel import TIMEOUT  # noqa: F401
 from harness.output import plain_problem as plain_output_problem  # noqa: F401
 from harness.output import terminal_problem as terminal_output_problem  # noqa: F401
@@ -164,9 +164,6 @@ def wait_blocked(fd, timeout=TIMEOUT, still=0.5):
         if now > deadline:
             raise AssertionError("the writer never blocked (%d bytes waiting)" % last)
         time.sleep(0.02)
-
-
-process_state = process.state  # "Z" once the child has ended
 
 
 def opening(name="Ann"):

@@ -12,6 +12,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+. "$(dirname "${BASH_SOURCE[0]}")/examples.sh"
 
 # A folder of its own for cpack's staging and output, so that tests running
 # at the same time never meet.
@@ -91,12 +92,7 @@ zcat "$examples/README.md.gz" | cmp -s - "$contrib/README.md" ||
 for name in sshd-vorna.conf vorna.socket vorna@.service vorna-telnet.socket vorna-telnet@.service; do
   cmp -s "$examples/$name" "$contrib/$name" || fail "the example $name is not contrib/$name"
 done
-grep -qx "ExecStart=/usr/games/vorna --idle-timeout 900" "$examples/vorna@.service" ||
-  fail "the example vorna@.service does not start /usr/games/vorna"
-grep -qx "ExecStart=/usr/games/vorna --telnet --idle-timeout 900" "$examples/vorna-telnet@.service" ||
-  fail "the example vorna-telnet@.service does not start /usr/games/vorna"
-grep -qx "$(printf '\t')ForceCommand /usr/games/vorna --idle-timeout 900 --interactive" \
-  "$examples/sshd-vorna.conf" || fail "the example sshd-vorna.conf does not force /usr/games/vorna"
+ExamplesName "$examples" /usr/games/vorna
 
 # The copyright file is Debian's machine-readable one, and holds LICENSE: its
 # copyright line, and its text as a License field's lines (blank lines as " .").

@@ -22,6 +22,7 @@ skip() {
   exit 77
 }
 say() { [ -z "$keep" ] || echo "$@"; }
+. "$(dirname "${BASH_SOURCE[0]}")/examples.sh"
 
 # Makes the source package in $work/source; its path is $tarball.
 MakeSourceTarball() {
@@ -36,13 +37,8 @@ MakeSourceTarball() {
 # program there ends with the farewell, status 2 and nothing on standard
 # error. Its transcript is left in $work/transcript.
 CheckInstalled() {
-  local root="$1" setting status=0
-  for setting in "ExecStart=/usr/bin/vorna --idle-timeout 900|vorna@.service" \
-    "ExecStart=/usr/bin/vorna --telnet --idle-timeout 900|vorna-telnet@.service" \
-    "$(printf '\t')ForceCommand /usr/bin/vorna --idle-timeout 900 --interactive|sshd-vorna.conf"; do
-    grep -qx "${setting%|*}" "$root/usr/share/doc/vorna/examples/${setting#*|}" ||
-      fail "the example ${setting#*|} does not run /usr/bin/vorna"
-  done
+  local root="$1" status=0
+  ExamplesName "$root/usr/share/doc/vorna/examples" /usr/bin/vorna
   printf '\nAnn\nI feel tired\nbye\n' | "$root/usr/bin/vorna" >"$work/transcript" 2>"$work/stderr" || status=$?
   [ "$status" -eq 2 ] || { cat "$work/transcript" "$work/stderr" >&2; fail "exit status $status, not 2"; }
   [ ! -s "$work/stderr" ] || { cat "$work/stderr" >&2; fail "the program wrote to standard error"; }

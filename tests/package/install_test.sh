@@ -13,6 +13,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+. "$(dirname "${BASH_SOURCE[0]}")/examples.sh"
 
 # Under root's usual umask, whoever runs the test.
 (umask 077 && DESTDIR="$work/dest" "$cmake" --install "$build" --prefix /opt/vorna) >"$work/log" 2>&1 ||
@@ -34,14 +35,7 @@ for name in README.md sshd-vorna.conf vorna.socket vorna@.service vorna-telnet.s
   sed 's|/opt/vorna/bin/vorna |/usr/games/vorna |' "$work/dest/$doc/examples/$name" |
     cmp -s - "$contrib/$name" || fail "the example $name is not contrib/$name with the program's path"
 done
-grep -qx "ExecStart=/opt/vorna/bin/vorna --idle-timeout 900" "$work/dest/$doc/examples/vorna@.service" ||
-  fail "the example vorna@.service does not start /opt/vorna/bin/vorna"
-grep -qx "ExecStart=/opt/vorna/bin/vorna --telnet --idle-timeout 900" \
-  "$work/dest/$doc/examples/vorna-telnet@.service" ||
-  fail "the example vorna-telnet@.service does not start /opt/vorna/bin/vorna"
-grep -qx "$(printf '\t')ForceCommand /opt/vorna/bin/vorna --idle-timeout 900 --interactive" \
-  "$work/dest/$doc/examples/sshd-vorna.conf" ||
-  fail "the example sshd-vorna.conf does not force /opt/vorna/bin/vorna"
+ExamplesName "$work/dest/$doc/examples" /opt/vorna/bin/vorna
 [ -x "$work/dest/opt/vorna/bin/vorna" ] || fail "bin/vorna is not executable"
 cmp -s "$manpage" "$work/dest/opt/vorna/share/man/man6/vorna.6" ||
   fail "the installed man page is not docs/vorna.6"

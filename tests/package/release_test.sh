@@ -63,14 +63,8 @@ cmp "$work/a"/vorna-*.tar.gz "$work/second build"/vorna-*.tar.gz ||
   fail "two builds of the same source, under umask 022 and 077, give different source tarballs"
 
 if [ -n "$lintian" ]; then
-  status=0
-  "$lintian" --display-info --pedantic --fail-on error,warning,info,pedantic "$two" \
-    >"$work/said" 2>"$work/stderr" || status=$?
-  grep -v '^running with root privileges is not recommended!$' "$work/stderr" >>"$work/said" || true
-  if [ "$status" -ne 0 ] || [ -s "$work/said" ]; then
-    cat "$work/said" >&2
-    fail "lintian (status $status) has something to say of the package made under umask 077"
-  fi
+  "$(dirname "${BASH_SOURCE[0]}")/lintian_judge.sh" "$lintian" "$two" ||
+    fail "lintian has something to say of the package made under umask 077"
 fi
 
 if [ -n "$git" ]; then

@@ -28,6 +28,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import serve  # noqa: E402
 from harness.output import plain_problem  # noqa: E402
 
+# Telnet's commands and the options the tests send.
+IAC, WILL, WONT, DO, DONT, SB, SE = b"\xff", b"\xfb", b"\xfc", b"\xfd", b"\xfe", b"\xfa", b"\xf0"
+IP, ECHO, SGA, TM = b"\xf4", b"\x01", b"\x03", b"\x06"
+
 VORNA = None
 LINES = [b"i am sad", b"my mother says i work too hard", b"you are not listening to me",
          b"i dream about computers"]
@@ -153,8 +157,6 @@ class SocketService(unittest.TestCase):
     def AssertNegotiationSwallowed(self, split):
         """Negotiation sent at the title screen (as a telnet client does, at
         once), inside the name and inside a line: none of it is a key."""
-        IAC, SB, SE = b"\xff", b"\xfa", b"\xf0"
-        DO, DONT, WILL, WONT = b"\xfd", b"\xfe", b"\xfb", b"\xfc"
         cases = [
             ("a client's opening", IAC + WILL + b"\x1f" + IAC + WILL + b"\x18" + IAC + DO + b"\x03"
              + IAC + DO + b"\x01"),
@@ -274,10 +276,6 @@ class SocketService(unittest.TestCase):
                 reach(c)
                 c.close(reset=reset)
         self.assertEqual(service.wait_for_statuses(len(cases)), [1] * len(cases))
-
-
-IAC, WILL, WONT, DO, DONT = b"\xff", b"\xfb", b"\xfc", b"\xfd", b"\xfe"
-IP, ECHO, SGA, TM = b"\xf4", b"\x01", b"\x03", b"\x06"
 
 
 def Shown(transcript):

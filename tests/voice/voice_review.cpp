@@ -72,9 +72,43 @@ const char* Source(int row) {
 
 // "Sebastian, " is eleven characters; the console has 80 columns.
 constexpr std::size_t longPrefix = 11;
+const std::string longMark = "  [long]";
 
 std::string Marked(const std::string& reply) {
-  return reply.size() + longPrefix > 80 ? reply + "  [long]" : reply;
+  return reply.size() + longPrefix > 80 ? reply + longMark : reply;
+}
+
+// The letter of a key line for row's template k ("-" for a stock reply).
+const char* TemplateName(int row, int k) {
+  return row == 0 ? "-" : k == 0 ? "A" : "B";
+}
+
+// A numbered reply as the grader reads it.
+void ShowNumbered(int n, const std::string& typed, const std::string& reply) {
+  std::cout << n << ". Patient: " << typed << "\n   Doctor:  " << reply << "\n\n";
+}
+
+// Puts items in an order shuffled from order (0: left as they are). The
+// shuffle draws from std::mt19937, whose sequence the standard fixes, and does
+// its own Fisher-Yates steps, so an order gives the same bundle everywhere.
+template <typename T>
+void Shuffle(std::vector<T>& items, std::uint32_t order) {
+  if (order == 0) return;
+  std::mt19937 draw(order);
+  for (std::size_t i = items.size(); i > 1; --i) {
+    const std::size_t j = draw() % i;
+    std::swap(items[i - 1], items[j]);
+  }
+}
+
+// The file at path, open to read; the tool stops when it cannot be read.
+std::ifstream OpenOrExit(const char* path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "voice_review: cannot read " << path << "\n";
+    std::exit(1);
+  }
+  return in;
 }
 
 // The lowest seed whose stock-reply draw gives stock reply k, so that a
@@ -110,11 +144,7 @@ struct Turn {
 };
 
 std::vector<std::string> ReadLines(const char* path) {
-  std::ifstream in(path);
-  if (!in) {
-    std::cerr << "voice_review: cannot read " << path << "\n";
-    std::exit(1);
-  }
+  std::ifstream in = OpenOrExit(path);
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) {
@@ -184,11 +214,11 @@ struct Rest {
   const char* words;
 };
 
-// A keyword's kind, from its last words: what can grammatically follow it.
-std::string KindOf(const std::string& keyword) {
+// The words of s, split at its blanks, in lower case.
+std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> words;
   std::string w;
-  for (const char c : keyword + " ") {
+  for (const char c : s + " ") {
     if (c != ' ') {
       w += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     } else if (!w.empty()) {
@@ -196,6 +226,11 @@ std::string KindOf(const std::string& keyword) {
       w.clear();
     }
   }
+  return words;
+}
+
+// A keyword's kind, from its last words: what can grammatically follow it.
+std::string KindOf(const std::vector<std::string>& words) {
   if (words.empty()) return "clause";
   const std::string last = words.back();
   const std::string before = words.size() > 1 ? words[words.size() - 2] : "";
@@ -210,37 +245,23 @@ std::string KindOf(const std::string& keyword) {
   return "clause";
 }
 
-std::string LastWord(const std::string& keyword) {
-  std::string k = keyword;
-  while (!k.empty() && k.back() == ' ') k.pop_back();
-  std::string last = k.substr(k.find_last_of(' ') + 1);
-  for (char& c : last)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return last;
+// What the tags of a rest name a keyword by: its kind, its last word, or the
+// whole keyword with "_" for its inner blanks ("can_i").
+struct KeywordTags {
+  std::string kind, last, whole;
+};
+
+KeywordTags TagsOf(const std::string& keyword) {
+  const std::vector<std::string> words = Words(keyword);
+  KeywordTags tags{KindOf(words), words.empty() ? "" : words.back(), ""};
+  for (const std::string& w : words) tags.whole += (tags.whole.empty() ? "" : "_") + w;
+  return tags;
 }
 
-// Whether rest r can follow keyword: one of its tags names the keyword's kind,
-// its last word, or the whole keyword with "_" for its inner blanks ("can_i").
-bool Follows(const Rest& r, const std::string& keyword) {
-  const std::string kind = KindOf(keyword), last = LastWord(keyword);
-  std::string whole;
-  for (const char c : Upper(keyword)) {
-    if (c != ' ') {
-      whole += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    } else if (!whole.empty() && whole.back() != '_') {
-      whole += '_';
-    }
-  }
-  if (!whole.empty() && whole.back() == '_') whole.pop_back();
-  std::string tag;
-  for (const char c : std::string(r.follows) + " ") {
-    if (c != ' ') {
-      tag += c;
-      continue;
-    }
-    if (tag == kind || tag == last || tag == whole) return true;
-    tag.clear();
-  }
+// Whether rest r can follow the keyword: one of its tags names it.
+bool Follows(const Rest& r, const KeywordTags& keyword) {
+  for (const std::string& tag : Words(r.follows))
+    if (tag == keyword.kind || tag == keyword.last || tag == keyword.whole) return true;
   return false;
 }
 
@@ -349,12 +370,13 @@ const Rest rests[] = {
 void ShowRests(int row) {
   const std::string keyword = Str(KeywordTable[row].keyword);
   const std::string texts[2] = {Str(KeywordTable[row].replyA), Str(KeywordTable[row].replyB)};
+  const KeywordTags tags = TagsOf(keyword);
   for (int k = 0; k < 2; ++k) {
     if (!IsInsertion(texts[k])) continue;
     std::cout << "row " << row << " \"" << keyword << "\" " << (k == 0 ? "A" : "B") << ": \""
               << texts[k] << "\"\n";
     for (const Rest& r : rests) {
-      if (!Follows(r, keyword)) continue;
+      if (!Follows(r, tags)) continue;
       std::string typed = r.before;
       if (!typed.empty() && keyword[0] != ' ') typed += ' ';
       typed += keyword;
@@ -391,22 +413,14 @@ struct Entry {
   int k;
 };
 
-// The bundle's entries, in corpus order or shuffled from order. The shuffle
-// draws from std::mt19937, whose sequence the standard fixes, and does its
-// own Fisher-Yates steps, so an order gives the same bundle everywhere.
+// The bundle's entries, in corpus order or shuffled from order.
 std::vector<Entry> Entries(const std::vector<Turn>& turns, std::uint32_t order) {
   std::vector<Entry> entries;
   for (const Turn& t : turns) {
     if (t.farewell) continue;
     for (int k = 0; k < 2; ++k) entries.push_back({&t, k});
   }
-  if (order != 0) {
-    std::mt19937 draw(order);
-    for (std::size_t i = entries.size(); i > 1; --i) {
-      const std::size_t j = draw() % i;
-      std::swap(entries[i - 1], entries[j]);
-    }
-  }
+  Shuffle(entries, order);
   return entries;
 }
 
@@ -421,13 +435,10 @@ int Bundle(const char* path, bool key, std::uint32_t order) {
     const Turn& t = *e.turn;
     ++n;
     if (key) {
-      std::cout << n << " " << Source(t.row) << " " << t.row << " "
-                << (t.row == 0 ? "-"
-                    : e.k == 0 ? "A"
-                               : "B")
+      std::cout << n << " " << Source(t.row) << " " << t.row << " " << TemplateName(t.row, e.k)
                 << "\n";
     } else {
-      std::cout << n << ". Patient: " << t.typed << "\n   Doctor:  " << t.reply[e.k] << "\n\n";
+      ShowNumbered(n, t.typed, t.reply[e.k]);
     }
   }
   return 0;
@@ -436,14 +447,9 @@ int Bundle(const char* path, bool key, std::uint32_t order) {
 // The turns another build of this tool wrote with "lines" for the same file,
 // as an earlier version of the texts answers them.
 std::vector<Turn> ReadTurns(const char* path) {
-  std::ifstream in(path);
-  if (!in) {
-    std::cerr << "voice_review: cannot read " << path << "\n";
-    std::exit(1);
-  }
+  std::ifstream in = OpenOrExit(path);
   std::vector<Turn> turns;
   std::string line;
-  const std::string mark = "  [long]";
   while (std::getline(in, line)) {
     if (line.rfind("> ", 0) == 0) {
       turns.emplace_back();
@@ -456,9 +462,9 @@ std::vector<Turn> ReadTurns(const char* path) {
       turns.back().row = std::atoi(line.c_str() + 6);
     } else if (line.rfind("  A: ", 0) == 0 || line.rfind("  B: ", 0) == 0) {
       std::string reply = line.substr(5);
-      if (reply.size() >= mark.size() &&
-          reply.compare(reply.size() - mark.size(), mark.size(), mark) == 0)
-        reply.erase(reply.size() - mark.size());
+      if (reply.size() >= longMark.size() &&
+          reply.compare(reply.size() - longMark.size(), longMark.size(), longMark) == 0)
+        reply.erase(reply.size() - longMark.size());
       turns.back().reply[line[2] == 'A' ? 0 : 1] = reply;
     }
   }
@@ -508,13 +514,7 @@ int Paired(const char* path, std::uint32_t order, const char* oldLines, const ch
       }
     }
   }
-  if (order != 0) {
-    std::mt19937 draw(order);
-    for (std::size_t i = entries.size(); i > 1; --i) {
-      const std::size_t j = draw() % i;
-      std::swap(entries[i - 1], entries[j]);
-    }
-  }
+  Shuffle(entries, order);
   std::ofstream key(keyPath);
   if (!key) {
     std::cerr << "voice_review: cannot write " << keyPath << "\n";
@@ -525,13 +525,10 @@ int Paired(const char* path, std::uint32_t order, const char* oldLines, const ch
   int n = 0;
   for (const PairedEntry& e : entries) {
     ++n;
-    std::cout << n << ". Patient: " << e.turn->typed << "\n   Doctor:  " << e.reply << "\n\n";
+    ShowNumbered(n, e.turn->typed, e.reply);
     for (const Use& u : e.uses)
       key << n << " " << u.version << " " << Source(u.row) << " " << u.row << " "
-          << (u.row == 0 ? "-"
-              : u.k == 0 ? "A"
-                         : "B")
-          << "\n";
+          << TemplateName(u.row, u.k) << "\n";
   }
   return key ? 0 : 1;
 }

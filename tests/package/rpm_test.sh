@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The RPM, made as the README tells a packager on Fedora or openSUSE: the
 # source package made by cpack, and `rpmbuild -ta` on it, which finds the
-# RPM's recipe inside by rpmbuild's own suffix (contrib/vorna.spec). Then: the package's name, version and files (the
-# program, its manual, the licence, NEWS, the examples naming /usr/bin/vorna);
+# RPM's recipe inside by rpmbuild's own suffix (contrib/vorna.spec). Then:
+# the package's name, version and files (the program, its manual, the
+# licence, NEWS, the examples naming /usr/bin/vorna);
 # rpmlint, every note of which must be one explained below; the package
 # installed by rpm into a scratch root, a consultation in plain mode with the
 # program there, and the package removed again, leaving nothing behind.
